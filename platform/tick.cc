@@ -1,0 +1,12 @@
+#include "platform/tick.h"
+
+#include <chrono>
+
+namespace platform {
+
+std::uint64_t TickCountMs() {
+  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count();
+}
+
+}  // namespace platform
