@@ -1,0 +1,5 @@
+// KumuloDLL: the client library of the cloud storage service. Programs include this header only.
+#pragma once
+
+#include "api/download_limit.h"
+#include "api/text.h"
