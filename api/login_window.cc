@@ -1,0 +1,44 @@
+#include "api/login_window.h"
+
+#include <iostream>
+#include <map>
+
+#include "api/api_constants.h"
+#include "api/text.h"
+#include "api/url.h"
+
+namespace {
+
+constexpr char kCodeMarker[] = "authorization_code=";
+constexpr char kBlanks[] = " \t\r\n";
+
+}  // namespace
+
+std::wstring LoginKumulo::Login() { return Login(std::cin, std::cerr); }
+
+std::wstring LoginKumulo::Login(std::istream& in, std::ostream& out) {
+  out << "Sign in with a web browser at this address:\n"
+      << SignInAddress() << "\n"
+      << "then enter the address the browser ended on, or the code alone (an empty line cancels): "
+      << std::flush;
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  return UTF8toWideChar(CodeFromAnswer(line));
+}
+
+std::string SignInAddress() {
+  const std::map<std::string, std::string> query{{"client_id", ClientID},
+                                                 {"redirect", API_redirect}};
+  return std::string("https://") + build_settings::api_host + ":" + build_settings::api_port +
+         API_authenticate + CreateQueryURI(query, false);
+}
+
+std::string CodeFromAnswer(const std::string& line) {
+  std::string code = line;
+  // The code runs to the end of the address, as the console sign-in takes it.
+  if (const std::size_t marker = code.find(kCodeMarker); marker != std::string::npos)
+    code.erase(0, marker + sizeof kCodeMarker - 1);
+  const std::size_t first = code.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return {};
+  return code.substr(first, code.find_last_not_of(kBlanks) - first + 1);
+}
