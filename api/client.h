@@ -2,4 +2,5 @@
 #pragma once
 
 #include "api/download_limit.h"
+#include "api/http_client.h"
 #include "api/text.h"
