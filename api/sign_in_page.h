@@ -1,0 +1,34 @@
+// Plain text search over the service's sign-in pages, as the console sign-in reads them. Nothing
+// is HTML-decoded: names, values and texts are taken as they stand in the page source. Internal
+// to the library.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One "<input" element of a form: its text up to (not including) the closing "/>".
+struct FormInput {
+  std::string element;
+  std::string name;   // after the first name=" up to the next quote; empty when there is none
+  std::string value;  // after the first value=" up to the next quote; empty when there is none
+  bool IsSubmit() const { return element.find("type=\"submit\"") != std::string::npos; }
+};
+
+// The text from the first "<form" up to the first "</form>" (or the page's end); nullopt when
+// the page has no "<form".
+std::optional<std::string> CutForm(const std::string& page);
+
+// The form's input elements in page order. An element without a "/>" runs to the end of the form.
+std::vector<FormInput> ScanInputs(const std::string& form);
+
+// Every named input as name -> value; a later input replaces an earlier one of the same name.
+std::map<std::string, std::string> FormFields(const std::vector<FormInput>& inputs);
+
+// The text between the ">" that closes the first "<tag" and the first "</tag>" after it; empty
+// when the page lacks either.
+std::string TagText(const std::string& page, const std::string& tag);
+
+// The texts from each "<li>" to the next "</li>", in order.
+std::vector<std::string> ListItems(const std::string& list);
