@@ -97,22 +97,27 @@ class KUMULO_EXPORT HttpsClient {
   std::string ReadLine();
   int sendfile(std::ifstream& infile, std::string filename, ProgressCallback callback);
 
-  // Connection plumbing of the owner thread (TLS files of the library).
+  // Connection, on the owner thread.
   bool Connect();
   bool EnsureConnected();
   void Disconnect();
   bool IsAborted();
 
-  // Exchange steps.
+  // Pieces of an exchange.
   void WriteRequestHead();
   bool WriteBytes(const char* data, std::size_t size);
   bool Flush();
-  bool ReadExact(char* data, std::size_t size);
   bool ReadStatusLine();
+  bool ReadResponseRest();
   bool ReadHeaderBlock(std::multimap<std::string, std::string>& headers);
   bool ReadBody(const std::multimap<std::string, std::string>& headers);
-  bool ReadResponseRest();
+  bool ReadExact(std::uint64_t length);
   void FailAttempt();
+
+  // Pieces of an upload.
+  bool AwaitContinue(ProgressCallback callback);
+  bool SendFileBody(std::ifstream& infile, std::int64_t size, const std::string& head,
+                    const std::string& tail, ProgressCallback callback);
 
   BIO* bio = nullptr;        // buffer -> SSL -> TCP connect chain; owned
   SSL* ssl = nullptr;        // the session inside `bio`; owned by the chain
