@@ -3,4 +3,5 @@
 
 #include "api/download_limit.h"
 #include "api/http_client.h"
+#include "api/json.h"
 #include "api/text.h"
