@@ -95,8 +95,7 @@ class Connection:
         if problem:
             return close_after(error_reply(400, problem))
         route = router.find_route(request)
-        refusal = route if not isinstance(route, router.Route) else None
-        refusal = refusal or router.access_refusal(self.service, request, route, faults)
+        refusal = router.refusal_of(self.service, request, route, faults)
         if "status" in faults:
             refusal = error_reply(int(faults["status"]), "the fault plan answers this request")
         if is_continue_expected(request):

@@ -23,7 +23,7 @@ from connection import Connection, set_no_delay
 from faults import FaultPlan
 from request_log import RequestLog
 from settings import load_settings
-from signin_pages import SignInState
+from signin_state import SignInState
 
 
 class Stop(Exception):

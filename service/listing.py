@@ -88,3 +88,11 @@ class SubtreeWalker:
                 continue
             if stat.S_ISDIR(info.st_mode) or stat.S_ISREG(info.st_mode):
                 yield entry.name, info
+
+
+def entry_for(account, names):
+    """The listing entry of the item at `names`, as its folder's listing shows it."""
+    info = os.stat(account.disk_path(names))
+    mount = account.mount_points().get(names[0]) if len(names) == 1 else None
+    return item_entry(names, Account.encoded_path(names), info,
+                      mount if stat.S_ISDIR(info.st_mode) else None)

@@ -25,6 +25,7 @@ class Route:
     handler: Callable
     public: bool = False
     streams_body: bool = False
+    precheck: Callable | None = None
 
 
 def item_route(collection, request):
@@ -40,7 +41,8 @@ def item_route(collection, request):
         return Route(lambda s, r, f: download.download(s.account, r, rest[1:-1], f))
     if request.method == "POST":
         folder = rest[:-1] or "/"
-        return Route(lambda s, r, f: upload.upload(s.account, r, folder), streams_body=True)
+        return Route(lambda s, r, f: upload.upload(s.account, r, folder), streams_body=True,
+                     precheck=lambda s, r: upload.precheck(s.account, r, folder))
     return error_reply(405, f"{request.method} is not allowed on {request.path}")
 
 
@@ -80,11 +82,14 @@ def find_route(request):
     return error_reply(404, f"no such resource: {path}")
 
 
-def access_refusal(service, request, route, faults):
-    """None when the request may go on, else the 401 reply. A profile request under the
-    "profile_error" fault goes on with any token, as an expired one would."""
-    if route.public or service.tokens.is_valid(request.query.get("access_token")):
-        return None
-    if faults.get("profile_error") and request.path == "/v1/user/profile":
-        return None
-    return error_reply(401, "a valid access_token is required")
+def refusal_of(service, request, route, faults):
+    """None when the request may go on, else the error reply: 401 without a valid token (a
+    profile request under the "profile_error" fault goes on with any token, as an expired one
+    would), or what the route's own check finds wrong before the body is read."""
+    if not isinstance(route, Route):
+        return route
+    token_ok = service.tokens.is_valid(request.query.get("access_token"))
+    if not (route.public or token_ok or (faults.get("profile_error")
+                                         and request.path == "/v1/user/profile")):
+        return error_reply(401, "a valid access_token is required")
+    return route.precheck(service, request) if route.precheck else None
