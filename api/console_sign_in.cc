@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kCodeMarker[] = "authorization_code=";
-
 std::string BodyText(const HttpsClient::response_data& response) {
   return std::string(response.body.begin(), response.body.end());
 }
@@ -52,16 +50,13 @@ int KumuloAPI::authenticate() {
   FollowRedirect(GetResponseHeader("Location"));
   if (response.status == 200 && !ConfirmAccess()) return 1;
   if (response.status != 302) return Unrecognised(), 1;
-  const std::string location = GetResponseHeader("Location");
-  const std::size_t marker = location.find(kCodeMarker);
-  if (marker == std::string::npos) {
+  const std::optional<std::string> code = CodeInLocation(GetResponseHeader("Location"));
+  if (!code) {
     std::cout << "authorization failed" << std::endl;
     return 1;
   }
-  // The code runs to the end of the location, undecoded, whatever follows it.
-  const std::string code = location.substr(marker + sizeof kCodeMarker - 1);
   Clear();
-  return Grant_token(code);
+  return Grant_token(*code);
 }
 
 bool KumuloAPI::RequestLoginPage() {
@@ -96,15 +91,12 @@ bool KumuloAPI::PostLogin(const std::string& email, const std::string& password)
   return response.status == 302 || Unrecognised();
 }
 
-void KumuloAPI::FollowRedirect(std::string location) {
-  // The service names its own scheme first; a second address, inside the query, stays as it is.
-  if (const std::size_t plain = location.find("http://"); plain != std::string::npos)
-    location.replace(plain, 7, "https://");
+void KumuloAPI::FollowRedirect(const std::string& location) {
   Clear();
   AddHeader("Cookie", cookie);
   AddHeader("Referer", referer);
   request.params["client_id"] = ClientID;
-  GET(location);
+  GET(WithSecureScheme(location));
   referer = request.uri;
 }
 

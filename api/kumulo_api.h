@@ -52,7 +52,7 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // Steps of the console sign-in; those that can fail return false after their message.
   bool RequestLoginPage();
   bool PostLogin(const std::string& email, const std::string& password);
-  void FollowRedirect(std::string location);
+  void FollowRedirect(const std::string& location);
   bool ConfirmAccess();
 
   std::string cookie;   // Cookie header of the next console sign-in request

@@ -4,12 +4,12 @@
 #include <map>
 
 #include "api/api_constants.h"
+#include "api/sign_in_page.h"
 #include "api/text.h"
 #include "api/url.h"
 
 namespace {
 
-constexpr char kCodeMarker[] = "authorization_code=";
 constexpr char kBlanks[] = " \t\r\n";
 
 }  // namespace
@@ -34,10 +34,8 @@ std::string SignInAddress() {
 }
 
 std::string CodeFromAnswer(const std::string& line) {
-  std::string code = line;
   // The code runs to the end of the address, as the console sign-in takes it.
-  if (const std::size_t marker = code.find(kCodeMarker); marker != std::string::npos)
-    code.erase(0, marker + sizeof kCodeMarker - 1);
+  const std::string code = CodeInLocation(line).value_or(line);
   const std::size_t first = code.find_first_not_of(kBlanks);
   if (first == std::string::npos) return {};
   return code.substr(first, code.find_last_not_of(kBlanks) - first + 1);

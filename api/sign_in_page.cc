@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr char kCodeMarker[] = "authorization_code=";
+
 // The text after the first `marker` up to the next quote, or "" without the marker.
 std::string QuotedAfter(const std::string& element, const std::string& marker) {
   const std::size_t start = element.find(marker);
@@ -61,4 +63,16 @@ std::vector<std::string> ListItems(const std::string& list) {
     start = list.find("<li>", end);
   }
   return items;
+}
+
+std::string WithSecureScheme(std::string location) {
+  if (const std::size_t plain = location.find("http://"); plain != std::string::npos)
+    location.replace(plain, 7, "https://");
+  return location;
+}
+
+std::optional<std::string> CodeInLocation(const std::string& location) {
+  const std::size_t marker = location.find(kCodeMarker);
+  if (marker == std::string::npos) return std::nullopt;
+  return location.substr(marker + sizeof kCodeMarker - 1);
 }

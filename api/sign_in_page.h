@@ -32,3 +32,11 @@ std::string TagText(const std::string& page, const std::string& tag);
 
 // The texts from each "<li>" to the next "</li>", in order.
 std::vector<std::string> ListItems(const std::string& list);
+
+// `location` with its first "http://" turned into "https://": the service's redirects name the
+// plain scheme although it answers on TLS only.
+std::string WithSecureScheme(std::string location);
+
+// Everything after "authorization_code=" in `location`, undecoded and with whatever follows the
+// code; nullopt when the marker is missing.
+std::optional<std::string> CodeInLocation(const std::string& location);

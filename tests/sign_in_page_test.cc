@@ -68,4 +68,16 @@ TEST(SignInPage, HeadingsAndListItems) {
   EXPECT_TRUE(ListItems("<li>open").empty());
 }
 
+TEST(SignInPage, RedirectLocations) {
+  EXPECT_EQ(WithSecureScheme("http://h:1/a?u=http://x"), "https://h:1/a?u=http://x");
+  EXPECT_EQ(WithSecureScheme("/relative?x=1"), "/relative?x=1");
+  const std::pair<std::string, std::optional<std::string>> codes[] = {
+      {"https://h/v1/oauth2/accessing?authorization_code=c0de", "c0de"},
+      {"https://h/accessing?a=1&authorization_code=c0de&state=x%20y", "c0de&state=x%20y"},
+      {"https://h/accessing?authorization_code=", ""},
+      {"https://h/accessing?error=access_denied", std::nullopt},
+  };
+  for (const auto& [location, code] : codes) EXPECT_EQ(CodeInLocation(location), code) << location;
+}
+
 }  // namespace
