@@ -1,5 +1,7 @@
 #include "api/login_window.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <map>
 
@@ -14,7 +16,12 @@ constexpr char kBlanks[] = " \t\r\n";
 
 }  // namespace
 
-std::wstring LoginKumulo::Login() { return Login(std::cin, std::cerr); }
+std::wstring LoginKumulo::Login() {
+  std::wstring code = Login(std::cin, std::cerr);
+  // A typed answer ends its line on the terminal; one from a pipe or a file does not.
+  if (!isatty(STDIN_FILENO)) std::cerr << std::endl;
+  return code;
+}
 
 std::wstring LoginKumulo::Login(std::istream& in, std::ostream& out) {
   out << "Sign in with a web browser at this address:\n"

@@ -112,14 +112,28 @@ TEST(AESFilter, BadPaddingIsTheDecryptionError) {
   // The last plaintext block is all padding (16 x 0x10); flipping the last byte of the block
   // before it turns its final byte into 0x11, which no padding can be.
   flipped_padding[flipped_padding.size() - 17] ^= 0x01;
-  const std::string damaged[] = {Encrypt(sixteen, "another1"), flipped_padding,
-                                 Encrypt(sixteen).substr(0, 8 + 31)};
-  for (const std::string& file : damaged) {
+  for (const std::string& file : {flipped_padding, Encrypt(sixteen).substr(0, 8 + 31)}) {
     std::istringstream source(file);
     iAESfilter filter(source);
     std::string word;
     EXPECT_THROW(filter >> word, AESDecryptError);
   }
+}
+
+TEST(AESFilter, AnotherPassphraseFailsWithTheDecryptionError) {
+  // Under the wrong key the last block's padding is random: about one file in 256 happens to end
+  // in valid padding and reads as garbage instead. Never the plaintext, and hardly ever garbage
+  // eight times running.
+  const std::string plaintext = "a-token-of-some-length";
+  int failed = 0;
+  for (int file = 0; file < 8; ++file) {
+    try {
+      EXPECT_NE(Decrypt(Encrypt(plaintext, "another1")), plaintext);
+    } catch (const AESDecryptError&) {
+      ++failed;
+    }
+  }
+  EXPECT_GT(failed, 0);
 }
 
 TEST(AESFilter, EarlyBlockDamageGarblesWithoutError) {

@@ -80,8 +80,8 @@ TEST_F(ConsoleSignIn, RequestsCarryTheSessionAndThePasswordStaysOffTheConsole) {
   const char* expected[] = {
       "GET /v1/oauth2/authenticate?client_id=5e1f0c3a&redirect=https%3A%2F%2Flocalhost",
       "POST /v1/oauth2/authenticate?client_id=5e1f0c3a",
-      "GET https://localhost:47443/v1/oauth2/authorize?request=",
-      "POST https://localhost:47443/v1/oauth2/authorize?request=",
+      "GET https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request=",
+      "POST https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request=",
       "GET /v1/oauth2/access_token?code=",
   };
   for (std::size_t i = 0; i < requests.size(); ++i)
@@ -100,7 +100,8 @@ TEST_F(ConsoleSignIn, PlainSchemeRedirectIsFollowedOverTls) {
   EXPECT_EQ(Run(std::string(kAccount) + "1\n").first, 0);
   const std::vector<std::string> requests = kumulo_test::Requests(service);
   ASSERT_EQ(requests.size(), 5u);
-  EXPECT_TRUE(requests[2].starts_with("GET https://localhost:47443/v1/oauth2/authorize?"))
+  EXPECT_TRUE(
+      requests[2].starts_with("GET https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?"))
       << requests[2];
   EXPECT_EQ(kumulo_test::CountRequests(service, "http://"), 0);
 }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "api/aes_filter.h"
 #include "api/text.h"
 #include "api/token_file.h"
 #include "tests/service_fixture.h"
@@ -125,14 +124,11 @@ TEST_F(KumuloAPIService, GrantWithoutTokenOrRefused) {
 }
 
 TEST_F(KumuloAPIService, DestructionSavesAHeldTokenAndLeavesOtherwiseTheFileAlone) {
-  {
-    std::ofstream file(kTokenFile, std::ios::binary);
-    oAESfilter filter(file, "another1");
-    filter << "sealed-elsewhere";
-  }
-  const std::string foreign = FileBytes(kTokenFile);
+  SaveToken(L"damaged-token");
+  std::filesystem::resize_file(kTokenFile, std::filesystem::file_size(kTokenFile) - 1);
+  const std::string damaged = FileBytes(kTokenFile);
   { KumuloAPI api; }
-  EXPECT_EQ(FileBytes(kTokenFile), foreign);
+  EXPECT_EQ(FileBytes(kTokenFile), damaged);
 
   SaveToken(L"kept-token");
   chmod(kTokenFile.c_str(), 0644);

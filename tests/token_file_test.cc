@@ -13,9 +13,9 @@ class TokenFile : public testing::Test {
  protected:
   void TearDown() override { std::filesystem::remove(file_); }
 
-  void WritePlaintext(const std::string& plaintext, std::string_view passphrase) {
+  void WritePlaintext(const std::string& plaintext) {
     std::ofstream stream(file_, std::ios::binary);
-    oAESfilter filter(stream, passphrase);
+    oAESfilter filter(stream);
     filter << plaintext;
   }
 
@@ -35,14 +35,15 @@ TEST_F(TokenFile, SavedTokenLoadsBack) {
 
 TEST_F(TokenFile, UnreadableFilesGiveNoToken) {
   EXPECT_EQ(LoadToken(file_), L"");  // missing
-  WritePlaintext("good-token", "another1");
+  SaveToken(L"good-token", file_);
+  std::filesystem::resize_file(file_, std::filesystem::file_size(file_) - 1);  // damaged
   EXPECT_EQ(LoadToken(file_), L"");
-  WritePlaintext("", build_settings::token_passphrase);
+  WritePlaintext("");
   EXPECT_EQ(LoadToken(file_), L"");
 }
 
 TEST_F(TokenFile, OnlyTheFirstWordIsTheToken) {
-  WritePlaintext("  first second\nthird", build_settings::token_passphrase);
+  WritePlaintext("  first second\nthird");
   EXPECT_EQ(LoadToken(file_), L"first");
 }
 
