@@ -107,23 +107,13 @@ bool KumuloAPI::ConfirmAccess() {
   const std::optional<std::string> form = CutForm(page);
   if (!form) return Unrecognised();
   const std::vector<FormInput> inputs = ScanInputs(*form);
-  std::vector<std::string> choices;
-  std::string submit_name;
-  for (const FormInput& input : inputs) {
-    if (!input.IsSubmit()) continue;
-    choices.push_back(input.value);
-    submit_name = input.name;
-  }
+  const std::vector<std::string> choices = SubmitChoices(inputs);
   ShowChoices(choices, std::cout);
   if (choices.empty()) return Unrecognised();
   const std::optional<std::size_t> chosen = AskChoice(choices.size(), std::cin, std::cout);
   if (!chosen) return false;
-  // Only the last button's name is posted, with the value of the button chosen.
-  std::map<std::string, std::string> fields;
-  for (const FormInput& input : inputs) {
-    const std::string& name = input.IsSubmit() ? submit_name : input.name;
-    if (!name.empty()) fields[name] = input.IsSubmit() ? choices[*chosen - 1] : input.value;
-  }
+  const std::map<std::string, std::string> fields =
+      ConfirmationFields(inputs, choices[*chosen - 1]);
   Clear();
   AddHeader("Cookie", cookie);
   POST(referer, fields);  // the confirmation page's own target; the form's action is not read

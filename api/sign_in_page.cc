@@ -44,6 +44,26 @@ std::map<std::string, std::string> FormFields(const std::vector<FormInput>& inpu
   return fields;
 }
 
+std::vector<std::string> SubmitChoices(const std::vector<FormInput>& inputs) {
+  std::vector<std::string> choices;
+  for (const FormInput& input : inputs)
+    if (input.IsSubmit()) choices.push_back(input.value);
+  return choices;
+}
+
+std::map<std::string, std::string> ConfirmationFields(const std::vector<FormInput>& inputs,
+                                                      const std::string& chosen) {
+  std::string submit_name;
+  for (const FormInput& input : inputs)
+    if (input.IsSubmit()) submit_name = input.name;
+  std::map<std::string, std::string> fields;
+  for (const FormInput& input : inputs) {
+    const std::string& name = input.IsSubmit() ? submit_name : input.name;
+    if (!name.empty()) fields[name] = input.IsSubmit() ? chosen : input.value;
+  }
+  return fields;
+}
+
 std::string TagText(const std::string& page, const std::string& tag) {
   const std::size_t open = page.find("<" + tag);
   if (open == std::string::npos) return {};

@@ -26,6 +26,15 @@ std::vector<FormInput> ScanInputs(const std::string& form);
 // Every named input as name -> value; a later input replaces an earlier one of the same name.
 std::map<std::string, std::string> FormFields(const std::vector<FormInput>& inputs);
 
+// The values of the submit inputs, in page order: the answers a confirmation form offers.
+std::vector<std::string> SubmitChoices(const std::vector<FormInput>& inputs);
+
+// The fields posted when the button with value `chosen` is pressed: every named input with its
+// value, except that submit inputs are posted under the name of the last submit input, with
+// `chosen` as their value.
+std::map<std::string, std::string> ConfirmationFields(const std::vector<FormInput>& inputs,
+                                                      const std::string& chosen);
+
 // The text between the ">" that closes the first "<tag" and the first "</tag>" after it; empty
 // when the page lacks either.
 std::string TagText(const std::string& page, const std::string& tag);

@@ -58,6 +58,16 @@ TEST(SignInPage, InputEdgeCases) {
   EXPECT_EQ(FormFields(ScanInputs(cases[1].form)).at("a"), "2");
 }
 
+TEST(SignInPage, ConfirmationPostsTheChosenValueUnderTheLastButtonsName) {
+  const std::vector<FormInput> inputs = ScanInputs(*CutForm(kConfirmPage));
+  EXPECT_EQ(SubmitChoices(inputs), (std::vector<std::string>{"Allow", "Deny"}));
+  EXPECT_EQ(ConfirmationFields(inputs, "Allow"),
+            (std::map<std::string, std::string>{{"deny", "Allow"}, {"state", "a&amp;b"}}));
+  const std::vector<FormInput> unnamed = ScanInputs("<form><input type=\"submit\" value=\"Go\"/>");
+  EXPECT_EQ(SubmitChoices(unnamed), std::vector<std::string>{"Go"});
+  EXPECT_TRUE(ConfirmationFields(unnamed, "Go").empty());
+}
+
 TEST(SignInPage, HeadingsAndListItems) {
   EXPECT_EQ(TagText(kConfirmPage, "h1"), "Confirm Account Access");
   EXPECT_EQ(TagText(kConfirmPage, "h2"), "App &amp; Co wants to:");
