@@ -66,15 +66,23 @@ LocalService::LocalService(const std::string& certificate)
       scratch_(dir_ / "scratch"),
       log_(dir_ / "requests.log"),
       faults_(dir_ / "faults.json"),
+      tokens_(dir_ / "tokens"),
       output_(dir_ / "service.out") {
   std::filesystem::create_directories(root_);
   std::filesystem::create_directories(scratch_);
-  SetFaults("{}");
+  SetFaults("[]");
+  std::ofstream(tokens_) << kAccessToken << "\n";
   const std::filesystem::path certs = CertificateDirectory();
-  pid_ = Spawn({KUMULO_PYTHON, KUMULO_SERVICE_SCRIPT, "--root", root_.string(), "--port",
-                KUMULO_API_PORT, "--cert", (certs / (certificate + ".pem")).string(), "--key",
-                (certs / (certificate + ".key")).string(), "--host", "127.0.0.1", "--settings",
-                KUMULO_SETTINGS_FILE, "--log", log_.string(), "--faults", faults_.string()},
+  pid_ = Spawn({KUMULO_PYTHON, KUMULO_SERVICE_SCRIPT,
+                "--root",      root_.string(),
+                "--port",      KUMULO_API_PORT,
+                "--cert",      (certs / (certificate + ".pem")).string(),
+                "--key",       (certs / (certificate + ".key")).string(),
+                "--host",      "127.0.0.1",
+                "--settings",  KUMULO_SETTINGS_FILE,
+                "--log",       log_.string(),
+                "--faults",    faults_.string(),
+                "--tokens",    tokens_.string()},
                output_);
   try {
     WaitUntilListening();
@@ -122,13 +130,13 @@ void LocalService::SetFaults(const std::string& json) {
   std::filesystem::rename(next, faults_);
 }
 
-std::vector<std::string> LocalService::LogLines() const {
+std::vector<LoggedRequest> LocalService::Requests() const {
   std::ifstream in(log_);
-  std::vector<std::string> lines;
+  std::vector<LoggedRequest> requests;
   for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) requests.push_back(ParseLogLine(line));
   }
-  return lines;
+  return requests;
 }
 
 std::string LocalService::Output() const { return ReadWhole(output_); }
