@@ -21,6 +21,7 @@ std::once_flag HttpsClient::initialize;
 namespace {
 
 constexpr long kSessionLifetimeSeconds = 180;
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 std::string ConnectString() {
   return std::string(build_settings::api_host) + ":" + build_settings::api_port;
@@ -66,6 +67,10 @@ HttpsClient::HttpsClient() {
     EndProcess(1);
   }
   SSL_CTX_set_timeout(ctx, kSessionLifetimeSeconds);
+  // Large downloads arrive as a stream of records; taking many of them per read of the socket
+  // saves most of the system calls and acknowledgements that one read per record costs.
+  SSL_CTX_set_read_ahead(ctx, 1);
+  SSL_CTX_set_default_read_buffer_len(ctx, kReadAheadBytes);
   TrustOnlyTheAnchor(ctx, certbio, cert);
 
   bio = BIO_new_buffer_ssl_connect(ctx);

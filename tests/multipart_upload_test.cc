@@ -1,6 +1,7 @@
 // Multipart upload through the HTTPS client to the local service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -173,7 +174,9 @@ TEST(MultipartUpload, FileShrinkingWhileSentFailsTheUpload) {
   // The connection is not left inside the broken upload: the next request is read as one.
   u.client.Clear();
   u.client.request.params["access_token"] = kAccessToken;
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(u.client.GET("/v1/user/profile"), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(u.client.response.status, 200);
   const auto requests = u.service.Requests();
   ASSERT_FALSE(requests.empty());
