@@ -59,7 +59,7 @@ bool HttpsClient::WriteBytes(const char* data, std::size_t size) {
   return true;
 }
 
-bool HttpsClient::Flush() { return BIO_flush(bio) > 0; }
+void HttpsClient::Flush() { BIO_flush(bio); }
 
 // A line ends after its LF; a longer line than the scratch buffer is put together from pieces,
 // so that a long header can never be mistaken for two, nor a split CR LF for the block's end.
