@@ -288,6 +288,23 @@ TEST(HttpsClientRetry, IdleConnectionClosedByTheServerCostsOneAttempt) {
   EXPECT_NE(requests[0].connection, requests[1].connection);
 }
 
+// Writing a large body into a connection that the server has closed raises SIGPIPE; it must cost
+// the attempt, not the process.
+TEST(HttpsClientRetry, LargeBodyIntoAClosedConnectionIsSentAgain) {
+  Fixture f;
+  f.service.SetFaults(R"([{"idle_close_seconds": 0.2}])");
+  f.Prepare();
+  ASSERT_EQ(f.client.GET(kProfile), 0);
+  std::this_thread::sleep_for(600ms);
+  f.client.Clear();
+  f.client.request.body.assign(1 << 20, 'b');
+  EXPECT_EQ(f.client.POST(kProfile + "?access_token=" + kEncodedToken), 0);
+  const auto requests = f.service.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body_length, 1 << 20);
+  EXPECT_EQ(f.client.response.status, requests[1].status);
+}
+
 TEST(HttpsClientControls, AbortEndsABlockedExchangeAtOnceUntilReset) {
   Fixture f;
   f.service.SetFaults(R"([{"stall_seconds": 20}])");
