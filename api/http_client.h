@@ -23,7 +23,9 @@
 //
 // Callers compose a request with Clear(), request.params and AddHeader(), call a verb, and read
 // `response`. The verbs return 0 when a complete response arrived (whatever its status) and 1
-// when none did within five attempts; nothing is thrown and nothing is printed.
+// when none did within five attempts; nothing is thrown and nothing is printed. An attempt fails
+// when no status line arrives or the reply ends inside its headers or before its Content-Length;
+// the request then goes out again on a new connection.
 //
 // Threads: a client belongs to one thread at a time. Only Abort() may be called from another
 // thread while the owner is inside an exchange. Neither copyable nor assignable.
@@ -106,7 +108,7 @@ class KUMULO_EXPORT HttpsClient {
   // Pieces of an exchange.
   void WriteRequestHead();
   bool WriteBytes(const char* data, std::size_t size);
-  bool Flush();
+  void Flush();
   bool ReadStatusLine();
   bool ReadResponseRest();
   bool ReadHeaderBlock(std::multimap<std::string, std::string>& headers);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "api/body_buffer.h"
 #include "api/build_settings.h"
 #include "api/http_client.h"
 #include "api/http_framing.h"
@@ -58,7 +59,7 @@ bool HttpsClient::WriteBytes(const char* data, std::size_t size) {
   return true;
 }
 
-bool HttpsClient::Flush() { return BIO_flush(bio) > 0; }
+void HttpsClient::Flush() { BIO_flush(bio); }
 
 // A line ends after its LF; a longer line than the scratch buffer is put together from pieces,
 // so that a long header can never be mistaken for two, nor a split CR LF for the block's end.
@@ -123,7 +124,7 @@ bool HttpsClient::ReadExact(std::uint64_t length) {
   while (filled < length) {
     if (filled == body.size()) {
       const std::uint64_t grown = std::max<std::uint64_t>(body.size() * 2, kMaxPresized);
-      body.resize(static_cast<std::size_t>(std::min(length, grown)));
+      GrowBody(body, static_cast<std::size_t>(std::min(length, grown)));
     }
     const std::size_t room = std::min<std::size_t>(body.size() - filled, kMaxIo);
     const int got = BIO_read(bio, body.data() + filled, static_cast<int>(room));

@@ -21,6 +21,7 @@ std::once_flag HttpsClient::initialize;
 namespace {
 
 constexpr long kSessionLifetimeSeconds = 180;
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 std::string ConnectString() {
   return std::string(build_settings::api_host) + ":" + build_settings::api_port;
@@ -35,6 +36,13 @@ void TrustOnlyTheAnchor(SSL_CTX* ctx, BIO*& certbio, X509*& cert) {
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
 }
 
+// Large downloads arrive as a stream of records; taking many of them per read of the socket
+// saves most of the system calls and acknowledgements that one read per record costs.
+void ReadManyRecordsAtOnce(SSL_CTX* ctx) {
+  SSL_CTX_set_read_ahead(ctx, 1);
+  SSL_CTX_set_default_read_buffer_len(ctx, kReadAheadBytes);
+}
+
 // The host name to check and to send as SNI. Set on the session before every handshake, since a
 // reset session must not fall back to a check without a name.
 bool NameTheServer(SSL* ssl) {
@@ -47,6 +55,18 @@ void SetSocketTimeouts(int fd) {
   const timeval limit{build_settings::receive_timeout_seconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+// A handshake that failed on the server's certificate says so with the verification code; any
+// other failure shows OpenSSL's errors.
+void ReportConnectFailure(SSL* ssl) {
+  const long verify_result = ssl ? SSL_get_verify_result(ssl) : X509_V_OK;
+  if (verify_result != X509_V_OK) {
+    std::fprintf(stderr, "Certificate verification error: %i\n", static_cast<int>(verify_result));
+  } else {
+    std::fputs("Error attempting to connect\n", stderr);
+    ERR_print_errors_fp(stderr);
+  }
 }
 
 [[noreturn]] void EndProcess(int status) {
@@ -66,6 +86,7 @@ HttpsClient::HttpsClient() {
     EndProcess(1);
   }
   SSL_CTX_set_timeout(ctx, kSessionLifetimeSeconds);
+  ReadManyRecordsAtOnce(ctx);
   TrustOnlyTheAnchor(ctx, certbio, cert);
 
   bio = BIO_new_buffer_ssl_connect(ctx);
@@ -75,13 +96,7 @@ HttpsClient::HttpsClient() {
     BIO_set_conn_hostname(bio, ConnectString().c_str());
   }
   if (!ssl || !Connect()) {
-    const long verify_result = ssl ? SSL_get_verify_result(ssl) : X509_V_OK;
-    if (verify_result != X509_V_OK) {
-      std::fprintf(stderr, "Certificate verification error: %i\n", static_cast<int>(verify_result));
-    } else {
-      std::fputs("Error attempting to connect\n", stderr);
-      ERR_print_errors_fp(stderr);
-    }
+    ReportConnectFailure(ssl);
     SigpipeGuard no_sigpipe;
     BIO_free_all(bio);
     SSL_CTX_free(ctx);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,12 @@ pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& o
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A test process that dies must not leave the service holding the port.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, STDOUT_FILENO);
     dup2(fd, STDERR_FILENO);
@@ -66,15 +71,23 @@ LocalService::LocalService(const std::string& certificate)
       scratch_(dir_ / "scratch"),
       log_(dir_ / "requests.log"),
       faults_(dir_ / "faults.json"),
+      tokens_(dir_ / "tokens"),
       output_(dir_ / "service.out") {
   std::filesystem::create_directories(root_);
   std::filesystem::create_directories(scratch_);
-  SetFaults("{}");
+  SetFaults("[]");
+  std::ofstream(tokens_) << kAccessToken << "\n";
   const std::filesystem::path certs = CertificateDirectory();
-  pid_ = Spawn({KUMULO_PYTHON, KUMULO_SERVICE_SCRIPT, "--root", root_.string(), "--port",
-                KUMULO_API_PORT, "--cert", (certs / (certificate + ".pem")).string(), "--key",
-                (certs / (certificate + ".key")).string(), "--host", "127.0.0.1", "--settings",
-                KUMULO_SETTINGS_FILE, "--log", log_.string(), "--faults", faults_.string()},
+  pid_ = Spawn({KUMULO_PYTHON, KUMULO_SERVICE_SCRIPT,
+                "--root",      root_.string(),
+                "--port",      KUMULO_API_PORT,
+                "--cert",      (certs / (certificate + ".pem")).string(),
+                "--key",       (certs / (certificate + ".key")).string(),
+                "--host",      "127.0.0.1",
+                "--settings",  KUMULO_SETTINGS_FILE,
+                "--log",       log_.string(),
+                "--faults",    faults_.string(),
+                "--tokens",    tokens_.string()},
                output_);
   try {
     WaitUntilListening();
@@ -122,13 +135,13 @@ void LocalService::SetFaults(const std::string& json) {
   std::filesystem::rename(next, faults_);
 }
 
-std::vector<std::string> LocalService::LogLines() const {
+std::vector<LoggedRequest> LocalService::Requests() const {
   std::ifstream in(log_);
-  std::vector<std::string> lines;
+  std::vector<LoggedRequest> requests;
   for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) requests.push_back(ParseLogLine(line));
   }
-  return lines;
+  return requests;
 }
 
 std::string LocalService::Output() const { return ReadWhole(output_); }

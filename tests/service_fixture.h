@@ -7,11 +7,33 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kumulo_test {
+
+// An access token that every LocalService accepts from the start; it holds "/", "+" and "=", which
+// reach the service intact only when URL-encoded.
+inline constexpr char kAccessToken[] = "test/token+for=clients";
+
+// One line of the service's request log.
+struct LoggedRequest {
+  std::string method;
+  std::string target;                                        // raw, as sent
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+  std::int64_t body_length = 0;                              // body bytes the service read
+  int status = 0;      // the status answered; 0 when the connection closed without a reply
+  int connection = 0;  // numbers the TCP connections
+};
+
+// Reads one line of the request log; throws std::runtime_error when a member is missing.
+LoggedRequest ParseLogLine(const std::string& line);
+
+// The encoded form of an item name in the service's paths and file ids (URL-safe Base64).
+std::string EncodedName(const std::string& name);
 
 class LocalService {
  public:
@@ -29,10 +51,11 @@ class LocalService {
   // A scratch directory of the test's own, deleted with the service.
   const std::filesystem::path& scratch() const { return scratch_; }
 
-  // Replaces the fault plan with `json`; the service reads it again before the next request.
+  // Replaces the fault plan (a JSON list of rules, see service/README.md) with `json`; the service
+  // reads it again before the next request and starts its counts afresh.
   void SetFaults(const std::string& json);
-  // The request log, one JSON object per line, in the order the requests arrived.
-  std::vector<std::string> LogLines() const;
+  // The request log, in the order the requests were answered.
+  std::vector<LoggedRequest> Requests() const;
   // Everything the service wrote to its standard output and error so far.
   std::string Output() const;
 
@@ -42,7 +65,7 @@ class LocalService {
  private:
   void WaitUntilListening();
 
-  std::filesystem::path dir_, root_, scratch_, log_, faults_, output_;
+  std::filesystem::path dir_, root_, scratch_, log_, faults_, tokens_, output_;
   pid_t pid_ = -1;
 };
 
