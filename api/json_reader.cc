@@ -110,9 +110,19 @@ void JsonReader::CloseContainer() {
 }
 
 // Members are kept in the order of their keys' bytes; of a repeated key, the value read last.
+constexpr ptrdiff_t kFewMembers = 16;
+
 void JsonReader::AdoptMembers(json_object& object, Child* first, Child* last) {
   const auto by_key = [](const Child& a, const Child& b) { return a.key < b.key; };
-  if (!std::is_sorted(first, last, by_key)) std::stable_sort(first, last, by_key);
+  if (last - first <= kFewMembers) {
+    // Objects of a reply have a handful of members: sorting them in place is cheaper than the
+    // buffer a stable sort asks for.
+    for (Child* c = first + 1; c < last; ++c) {
+      for (Child* d = c; d != first && by_key(d[0], d[-1]); --d) std::swap(d[0], d[-1]);
+    }
+  } else {
+    std::stable_sort(first, last, by_key);
+  }
   const auto is_last_of_key = [last](const Child* c) {
     return c + 1 == last || c[1].key != c->key;
   };
