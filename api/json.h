@@ -83,8 +83,8 @@ class KUMULO_EXPORT json_string : public jsonitem {
 
  protected:
   friend class JsonReader;
-  std::string content;      // the bytes between the quotes, escapes as written
   bool terminated = false;  // a closing quote ended `content` (else the end of the text did)
+  std::string content;      // the bytes between the quotes, escapes as written
 };
 
 // A number, read from the longest prefix of its text that forms a decimal number.
