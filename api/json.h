@@ -7,7 +7,8 @@
 //
 // Ownership: every item is held by std::shared_ptr; a container shares its children with its
 // copies, and releasing the last reference to a tree releases every item in it, however deeply
-// nested, without deep recursion.
+// nested, without deep recursion. The reader makes the scalars of one container in one
+// allocation per kind, so a scalar that is still referenced keeps that allocation alive.
 // Threads: a finished tree may be read from several threads at once; items carry no locks and
 // must not be changed while others read them. Separate texts may be read on separate threads.
 #pragma once
