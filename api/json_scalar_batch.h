@@ -24,7 +24,7 @@ class JsonReader::ScalarBatch {
     std::shared_ptr<Item> first;  // the first item of the allocation
     size_t count = 0, used = 0;
     void Allocate();
-    std::shared_ptr<jsonitem> Next();
+    std::shared_ptr<Item> Next();
   };
 
   Slots<json_string> strings_;
