@@ -32,7 +32,8 @@ class KUMULO_EXPORT jsonitem {
   virtual ~jsonitem();
 
   // Reads a whole reply body, or the text of one value. Never fails: text that is empty, all
-  // whitespace or not recognised gives a plain item of type 0.
+  // whitespace or not recognised gives a plain item of type 0. Whitespace around a scalar is
+  // ignored, and so is whatever follows the value.
   static std::shared_ptr<jsonitem> Create(std::string str);
 
   // Element `index` of an array; `null_json` for every other kind and for an index out of range.
@@ -61,7 +62,7 @@ class KUMULO_EXPORT jsonitem {
   static void ReleaseWithoutRecursion(std::vector<std::shared_ptr<jsonitem>>& pending);
   // Whether dropping `child` would release items that have children of their own.
   static bool IsDeepChild(const std::shared_ptr<jsonitem>& child);
-  // Whether releasing this item would release items that have children of their own.
+  // Whether this item holds children (a non-empty object or array).
   virtual bool HasChildren() const;
   // Hands every child over to `pending`, leaving this item empty.
   virtual void MoveChildrenTo(std::vector<std::shared_ptr<jsonitem>>& pending);
