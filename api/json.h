@@ -7,7 +7,8 @@
 //
 // Ownership: every item is held by std::shared_ptr; a container shares its children with its
 // copies, and releasing the last reference to a tree releases every item in it, however deeply
-// nested, without deep recursion.
+// nested, without deep recursion. The reader makes the scalars of one container in one
+// allocation per kind, so a scalar that is still referenced keeps that allocation alive.
 // Threads: a finished tree may be read from several threads at once; items carry no locks and
 // must not be changed while others read them. Separate texts may be read on separate threads.
 #pragma once
@@ -31,7 +32,8 @@ class KUMULO_EXPORT jsonitem {
   virtual ~jsonitem();
 
   // Reads a whole reply body, or the text of one value. Never fails: text that is empty, all
-  // whitespace or not recognised gives a plain item of type 0.
+  // whitespace or not recognised gives a plain item of type 0. Whitespace around a scalar is
+  // ignored, and so is whatever follows the value.
   static std::shared_ptr<jsonitem> Create(std::string str);
 
   // Element `index` of an array; `null_json` for every other kind and for an index out of range.
@@ -60,7 +62,7 @@ class KUMULO_EXPORT jsonitem {
   static void ReleaseWithoutRecursion(std::vector<std::shared_ptr<jsonitem>>& pending);
   // Whether dropping `child` would release items that have children of their own.
   static bool IsDeepChild(const std::shared_ptr<jsonitem>& child);
-  // Whether releasing this item would release items that have children of their own.
+  // Whether this item holds children (a non-empty object or array).
   virtual bool HasChildren() const;
   // Hands every child over to `pending`, leaving this item empty.
   virtual void MoveChildrenTo(std::vector<std::shared_ptr<jsonitem>>& pending);
@@ -83,8 +85,8 @@ class KUMULO_EXPORT json_string : public jsonitem {
 
  protected:
   friend class JsonReader;
-  std::string content;      // the bytes between the quotes, escapes as written
   bool terminated = false;  // a closing quote ended `content` (else the end of the text did)
+  std::string content;      // the bytes between the quotes, escapes as written
 };
 
 // A number, read from the longest prefix of its text that forms a decimal number.

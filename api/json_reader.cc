@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api/json_scalar_batch.h"
 #include "api/json_text.h"
 
 std::shared_ptr<jsonitem> jsonitem::Create(std::string str) { return JsonReader(str).Read(); }
@@ -14,7 +15,8 @@ std::shared_ptr<jsonitem> JsonReader::Read() {
     ReadOpenContainers();
     return root;
   }
-  return MakeScalar({pos_, static_cast<size_t>(end_ - pos_)});
+  Child child = ScalarChild({}, {pos_, static_cast<size_t>(end_ - pos_)});
+  return ScalarBatch(&child, &child + 1).Make(child);
 }
 
 // The innermost open container is either before one of its members (or elements) or after one.
@@ -43,24 +45,22 @@ JsonReader::Step JsonReader::ReadMember(bool object) {
   std::string_view key;
   if (object ? !ReadKey(key) : (pos_ != end_ && *pos_ == ']')) return Step::kEnded;
   if (pos_ != end_ && (*pos_ == '[' || *pos_ == '{')) {
-    children_.push_back({key, nullptr});
-    children_.back().item = OpenContainer();
+    children_.push_back({key, {}, nullptr, Kind::kContainer});
+    children_.back().container = OpenContainer();
     return Step::kContainerOpened;
   }
-  std::shared_ptr<jsonitem> item;
   if (pos_ != end_ && *pos_ == '"') {
-    const char* close = StringEnd(pos_ + 1, end_);
-    item = MakeString(pos_ + 1, close, close != end_);
-    pos_ = close == end_ ? end_ : close + 1;
-  } else {
-    // A scalar runs up to the next separator, whatever lies in between.
-    const char closer = object ? '}' : ']';
-    const char* stop = pos_;
-    while (stop != end_ && *stop != ',' && *stop != closer) ++stop;
-    item = MakeScalar({pos_, static_cast<size_t>(stop - pos_)});
-    pos_ = stop;
+    children_.push_back(StringChild(key, pos_ + 1, end_));
+    const Child& read = children_.back();
+    pos_ = read.terminated ? read.text.data() + read.text.size() + 1 : end_;
+    return Step::kScalarRead;
   }
-  children_.push_back({key, std::move(item)});
+  // Any other value runs up to the next separator, whatever lies in between.
+  const char closer = object ? '}' : ']';
+  const char* stop = pos_;
+  while (stop != end_ && *stop != ',' && *stop != closer) ++stop;
+  children_.push_back(ScalarChild(key, {pos_, static_cast<size_t>(stop - pos_)}));
+  pos_ = stop;
   return Step::kScalarRead;
 }
 
@@ -102,31 +102,44 @@ void JsonReader::CloseContainer() {
   Child* first = children_.data() + frame.first_child;
   Child* last = children_.data() + children_.size();
   if (frame.object) {
-    AdoptMembers(static_cast<json_object&>(*frame.container), first, last);
+    last = KeepLastOfEachKey(first, last);
+    ScalarBatch scalars(first, last);
+    auto& members = static_cast<json_object&>(*frame.container).members;
+    members.reserve(last - first);
+    for (Child* c = first; c != last; ++c) members.emplace_back(c->key, scalars.Make(*c));
   } else {
-    AdoptElements(static_cast<json_array&>(*frame.container), first, last);
+    ScalarBatch scalars(first, last);
+    auto& elements = static_cast<json_array&>(*frame.container).elements;
+    elements.reserve(last - first);
+    for (Child* c = first; c != last; ++c) elements.push_back(scalars.Make(*c));
   }
   children_.erase(children_.begin() + frame.first_child, children_.end());
 }
 
-// Members are kept in the order of their keys' bytes; of a repeated key, the value read last.
-void JsonReader::AdoptMembers(json_object& object, Child* first, Child* last) {
-  const auto by_key = [](const Child& a, const Child& b) { return a.key < b.key; };
-  if (!std::is_sorted(first, last, by_key)) std::stable_sort(first, last, by_key);
-  const auto is_last_of_key = [last](const Child* c) {
-    return c + 1 == last || c[1].key != c->key;
-  };
-  size_t distinct = 0;
-  for (const Child* c = first; c != last; ++c) distinct += is_last_of_key(c);
-  object.members.reserve(distinct);
-  for (Child* c = first; c != last; ++c) {
-    if (is_last_of_key(c)) object.members.emplace_back(std::string(c->key), std::move(c->item));
-  }
-}
+constexpr ptrdiff_t kFewMembers = 16;
 
-void JsonReader::AdoptElements(json_array& array, Child* first, Child* last) {
-  array.elements.reserve(last - first);
-  for (Child* c = first; c != last; ++c) array.elements.push_back(std::move(c->item));
+// Orders the members by the bytes of their keys and keeps, of a repeated key, the value read
+// last. Returns the new end of the range.
+JsonReader::Child* JsonReader::KeepLastOfEachKey(Child* first, Child* last) {
+  const auto by_key = [](const Child& a, const Child& b) { return a.key < b.key; };
+  if (last - first <= kFewMembers) {
+    // Objects of a reply have a handful of members: sorting them in place is cheaper than the
+    // buffer a stable sort asks for.
+    for (ptrdiff_t i = 1; i < last - first; ++i) {
+      for (ptrdiff_t j = i; j > 0 && by_key(first[j], first[j - 1]); --j) {
+        std::swap(first[j], first[j - 1]);
+      }
+    }
+  } else {
+    std::stable_sort(first, last, by_key);
+  }
+  ptrdiff_t kept = 0;
+  for (ptrdiff_t i = 0; i < last - first; ++i) {
+    if (i + 1 < last - first && first[i + 1].key == first[i].key) continue;
+    if (kept != i) first[kept] = std::move(first[i]);
+    ++kept;
+  }
+  return first + kept;
 }
 
 void JsonReader::SkipWhitespace() {

@@ -23,10 +23,17 @@ class JsonReader {
     size_t first_child;  // index in children_ of this container's first child
     bool object;
   };
+  enum class Kind { kContainer, kString, kNumber, kTrue, kFalse, kPlain };
+  // A child read but not made yet. A container is made when it opens; the scalars of one
+  // container are made together when it closes, once it is known which of them it keeps.
   struct Child {
-    std::string_view key;  // empty for elements of arrays
-    std::shared_ptr<jsonitem> item;
+    std::string_view key;                 // empty for elements of arrays
+    std::string_view text;                // a scalar's text; a string's is between the quotes
+    std::shared_ptr<jsonitem> container;  // set for objects and arrays
+    Kind kind = Kind::kPlain;
+    bool terminated = false;  // a string's closing quote ended `text`
   };
+  class ScalarBatch;
   enum class Step { kScalarRead, kContainerOpened, kEnded };
 
   void ReadOpenContainers();
@@ -35,14 +42,11 @@ class JsonReader {
   std::shared_ptr<jsonitem> OpenContainer();
   void CloseContainer();
   void SkipWhitespace();
-  static void AdoptMembers(json_object& object, Child* first, Child* last);
-  static void AdoptElements(json_array& array, Child* first, Child* last);
+  static Child* KeepLastOfEachKey(Child* first, Child* last);
 
-  // Scalars: the text of one value that is neither an object nor an array.
-  static std::shared_ptr<jsonitem> MakeScalar(std::string_view text);
-  static std::shared_ptr<jsonitem> MakeString(const char* after_quote, const char* close,
-                                              bool terminated);
-  static std::shared_ptr<jsonitem> MakeNumber(std::string_view text);
+  // Describes the scalar with the (whitespace-trimmed) text of a value.
+  static Child ScalarChild(std::string_view key, std::string_view text);
+  static Child StringChild(std::string_view key, const char* after_quote, const char* end);
 
   const char* pos_;
   const char* end_;

@@ -1,9 +1,11 @@
 #include <cstring>
 
-#include "api/json_number.h"
 #include "api/json_reader.h"
 #include "api/json_text.h"
 
+namespace {
+
+// The closing quote of a string whose characters start at `from`, or `end` when none comes.
 // A backslash escapes the character after it, which steps over every escaped quote. Both
 // searches only move forward, so a string full of escapes is still scanned once.
 const char* StringEnd(const char* from, const char* end) {
@@ -22,36 +24,31 @@ std::string_view TrimTrailingWhitespace(std::string_view text) {
   return text;
 }
 
+}  // namespace
+
+JsonReader::Child JsonReader::StringChild(std::string_view key, const char* after_quote,
+                                          const char* end) {
+  const char* close = StringEnd(after_quote, end);
+  return {key,
+          {after_quote, static_cast<size_t>(close - after_quote)},
+          nullptr,
+          Kind::kString,
+          close != end};
+}
+
 // Trailing whitespace is trimmed, so `true ` before a separator still reads as true.
-std::shared_ptr<jsonitem> JsonReader::MakeScalar(std::string_view text) {
+JsonReader::Child JsonReader::ScalarChild(std::string_view key, std::string_view text) {
   text = TrimTrailingWhitespace(text);
   if (!text.empty() && text[0] == '"') {
-    const char* end = text.data() + text.size();
-    const char* close = StringEnd(text.data() + 1, end);
-    return MakeString(text.data() + 1, close, close != end);
+    return StringChild(key, text.data() + 1, text.data() + text.size());
   }
-  if (!text.empty() && (text[0] == '-' || IsDecimalDigit(text[0]))) return MakeNumber(text);
-  auto item = std::make_shared<jsonitem>();
-  if (text == "true" || text == "false") {
-    item->type = 3;
-    item->is_true_ = text == "true";
+  Kind kind = Kind::kPlain;
+  if (!text.empty() && (text[0] == '-' || IsDecimalDigit(text[0]))) {
+    kind = Kind::kNumber;
+  } else if (text == "true") {
+    kind = Kind::kTrue;
+  } else if (text == "false") {
+    kind = Kind::kFalse;
   }
-  return item;
-}
-
-std::shared_ptr<jsonitem> JsonReader::MakeString(const char* after_quote, const char* close,
-                                                 bool terminated) {
-  auto item = std::make_shared<json_string>();
-  item->type = 1;
-  item->content.assign(after_quote, close);
-  item->terminated = terminated;
-  return item;
-}
-
-std::shared_ptr<jsonitem> JsonReader::MakeNumber(std::string_view text) {
-  auto item = std::make_shared<json_number>();
-  item->type = 2;
-  item->value = ReadDoublePrefix(text);
-  item->integer = ReadIntegerPrefix(text);
-  return item;
+  return {key, text, nullptr, kind};
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -113,6 +114,17 @@ TEST(JsonTree, RepeatedKeysKeepTheLastValueAndKeysOrderByBytes) {
   EXPECT_EQ(Dump(root), "{A:4,\\u00e9:5,a:2,b:3,é:6}");
 }
 
+TEST(JsonTree, ManyMembersKeepKeyOrderAndTheLastOfARepeatedKey) {
+  std::string text = "{";
+  std::string expected;
+  for (int i = 39; i >= 0; --i) text += "\"k" + std::to_string(100 + i) + "\": 1, ";
+  for (int i = 0; i < 40; ++i) expected += (i ? ",k" : "{k") + std::to_string(100 + i) + ":1";
+  text += R"("k105": 2, "k100": 3})";
+  expected.replace(expected.find("k100:1"), 6, "k100:3");
+  expected.replace(expected.find("k105:1"), 6, "k105:2");
+  EXPECT_EQ(Dump(jsonitem::Create(text)), expected + "}");
+}
+
 TEST(JsonTree, WellFormedTextsInAnySpacing) {
   const struct {
     const char* text;
@@ -132,6 +144,9 @@ TEST(JsonTree, WellFormedTextsInAnySpacing) {
       {R"({"k": "a,b}c]"})", R"({k:"a,b}c]"})"},
       {R"({"k": "q\"}"})", R"({k:"q"}"})"},
       {R"(["\\", 1])", R"(["\",1])"},
+      {"[1,2,3,4,5,6,7,8,9,10,11]", "[1,2,3,4,5,6,7,8,9,10,11]"},
+      {R"(["a","b","c","d","e","f","g","h","i",true,null])",
+       R"(["a","b","c","d","e","f","g","h","i",true,null])"},
   };
   for (const auto& c : cases) EXPECT_EQ(Dump(jsonitem::Create(c.text)), c.tree) << c.text;
 }
@@ -272,8 +287,10 @@ TEST(JsonTree, CopiesShareChildrenAndOutliveTheTree) {
   EXPECT_EQ(assigned["list"], (*root)["list"]);
   EXPECT_EQ(elements[1], (*(*root)["list"])[1]);
   const std::weak_ptr<jsonitem> watched = (*root)["list"];
+  const std::shared_ptr<jsonitem> name = (*root)["name"];
   root.reset();
   EXPECT_FALSE(watched.expired());
+  EXPECT_EQ(name->GetString(), L"a");
   EXPECT_EQ(copy["name"]->GetString(), L"a");
   EXPECT_EQ((*elements[1])["x"]->GetInteger(), 2);
   EXPECT_EQ(Dump(assigned["list"]), "[1,{x:2}]");
