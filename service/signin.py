@@ -89,6 +89,13 @@ def path_of(location):
 def obtain_code(base_url, cafile, user, password, client_id, redirect_url, allow=True):
     """Signs in and returns the authorization code; raises SignInFailed."""
     browser = Browser(base_url, cafile)
+    try:
+        return walk_pages(browser, user, password, client_id, redirect_url, allow)
+    finally:
+        browser.connection.close()
+
+
+def walk_pages(browser, user, password, client_id, redirect_url, allow):
     query = urlencode({"client_id": client_id, "redirect": redirect_url})
     status, _, page = browser.send("GET", f"/v1/oauth2/authenticate?{query}")
     if status != 200:
@@ -107,8 +114,11 @@ def obtain_code(base_url, cafile, user, password, client_id, redirect_url, allow
 
 def obtain_token(base_url, cafile, code, secret):
     browser = Browser(base_url, cafile)
-    status, _, body = browser.send("GET", "/v1/oauth2/access_token?" +
-                                   urlencode({"code": code, "secret": secret}))
+    try:
+        status, _, body = browser.send("GET", "/v1/oauth2/access_token?" +
+                                       urlencode({"code": code, "secret": secret}))
+    finally:
+        browser.connection.close()
     if status != 200:
         raise SignInFailed(f"grant answered {status}: {body}")
     return json.loads(body)["result"]["access_token"]
