@@ -103,10 +103,10 @@ def main(argv):
     service = Service(options, settings)
     context, listener = listen(options)
     service.port = listener.getsockname()[1]
-    signal.signal(signal.SIGTERM, raise_stop)
-    signal.signal(signal.SIGINT, raise_stop)
-    print(f"listening on {options.host}:{service.port}", flush=True)
     try:
+        signal.signal(signal.SIGTERM, raise_stop)
+        signal.signal(signal.SIGINT, raise_stop)
+        print(f"listening on {options.host}:{service.port}", flush=True)
         serve(service, context, listener)
     except Stop:
         pass

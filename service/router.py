@@ -86,10 +86,11 @@ def refusal_of(service, request, route, faults):
     """None when the request may go on, else the error reply: 401 without a valid token (a
     profile request under the "profile_error" fault goes on with any token, as an expired one
     would), or what the route's own check finds wrong before the body is read."""
-    if not isinstance(route, Route):
-        return route
+    is_route = isinstance(route, Route)
     token_ok = service.tokens.is_valid(request.query.get("access_token"))
-    if not (route.public or token_ok or (faults.get("profile_error")
-                                         and request.path == "/v1/user/profile")):
+    profile_fault = faults.get("profile_error") and request.path == "/v1/user/profile"
+    if not ((is_route and route.public) or token_ok or profile_fault):
         return error_reply(401, "a valid access_token is required")
+    if not is_route:
+        return route
     return route.precheck(service, request) if route.precheck else None

@@ -37,7 +37,8 @@ class FormReader(HTMLParser):
         if tag == "form" and self._state == "before":
             self.action, self._state = values.get("action", ""), "inside"
         elif tag == "input" and self._state == "inside":
-            self.inputs.append((values.get("type", "text"), values.get("name"), values.get("value", "")))
+            kind = values.get("type", "text")
+            self.inputs.append((kind, values.get("name"), values.get("value", "")))
 
     handle_startendtag = handle_starttag
 
@@ -65,7 +66,8 @@ class Browser:
         reply = self.connection.getresponse()
         content = reply.read()
         for value in reply.headers.get_all("Set-Cookie") or []:
-            self.cookies.update({name: morsel.value for name, morsel in SimpleCookie(value).items()})
+            jar = SimpleCookie(value)
+            self.cookies.update({name: morsel.value for name, morsel in jar.items()})
         return reply.status, reply.headers.get("Location", ""), content.decode("utf-8", "replace")
 
 
@@ -102,7 +104,8 @@ def walk_pages(browser, user, password, client_id, redirect_url, allow):
         raise SignInFailed(f"login page answered {status}: {page}")
     status, location, page = submit(browser, page, {"user": user, "password": password}, "Sign in")
     if status != 302:
-        raise SignInFailed("wrong e-mail address or password" if status == 200 else f"login {status}")
+        reason = "wrong e-mail address or password" if status == 200 else f"login {status}"
+        raise SignInFailed(reason)
     status, location_after, page = browser.send("GET", path_of(location))
     if status == 200:
         status, location_after, page = submit(browser, page, {}, "Allow" if allow else "Deny")

@@ -35,7 +35,7 @@ class ListingTest(ServiceTestCase):
 
     def test_root_lists_top_level_items_with_their_mount_points(self):
         items = self.items("/")
-        self.assertEqual([item["name"] for item in items], ["Kumulo Vault Store", "Other", "Photos"])
+        self.assertEqual([item["name"] for item in items], [VAULT, "Other", "Photos"])
         self.assertEqual([item.get("mount_point") for item in items],
                          ["%%%HOME%%%/Kumulo/Kumulo Vault Store", "/mnt/elsewhere",
                           "%%%HOME%%%/Kumulo/Photos"])
@@ -56,7 +56,8 @@ class ListingTest(ServiceTestCase):
     def test_deep_listing_puts_each_folder_before_its_content(self):
         vault = self.path_of(VAULT)
         items = self.items(vault, deep=True)
-        self.assertEqual([item["name"] for item in items], ["docs", "a.txt", "sub", "b.txt", "empty"])
+        self.assertEqual([item["name"] for item in items],
+                         ["docs", "a.txt", "sub", "b.txt", "empty"])
         paths = {item["path"]: item for item in items}
         for item in items:
             self.assertTrue(IDENTIFIER_PATH.fullmatch(item["path"]), item["path"])

@@ -21,11 +21,12 @@ def multipart(filename, data, boundary=BOUNDARY):
 class Upload:
     """One upload over a raw TLS socket: the head, then the body only after an interim 100."""
 
-    def __init__(self, test, target, body, length=None):
+    def __init__(self, test, target, body):
+        self.test = test
         plain = socket.create_connection(("127.0.0.1", test.port), timeout=30)
         self.sock = test.tls_context().wrap_socket(plain, server_hostname="localhost")
         test.addCleanup(self.sock.close)
-        head = (f"POST {target} HTTP/1.1\r\nContent-Length: {len(body) if length is None else length}"
+        head = (f"POST {target} HTTP/1.1\r\nContent-Length: {len(body)}"
                 f"\r\nContent-Type: multipart/form-data; boundary={BOUNDARY}\r\n"
                 "Expect: 100-continue\r\nHost: localhost\r\n\r\n")
         self.sock.sendall(head.encode())
@@ -37,7 +38,7 @@ class Upload:
         """Sends the body after the 100 and returns (status, parsed JSON reply)."""
         line = self.first_line
         if line.startswith(b"HTTP/1.1 100 "):
-            self.assertion_blank = self.reader.readline()
+            self.test.assertEqual(self.reader.readline(), b"\r\n", "a 100 carries no headers")
             if send_body:
                 self.sock.sendall(self.body)
             line = self.reader.readline()
