@@ -20,10 +20,16 @@ MOUNTS_FILE = ".mounts.json"
 UPLOAD_PREFIX = ".upload-"
 DEFAULT_MOUNTS = {VAULT_STORE: "%%%HOME%%%/Kumulo/Kumulo Vault Store"}
 IDENTIFIER = re.compile(r"[A-Za-z0-9_=-]+")
+URL_SAFE = bytes.maketrans(b"+/", b"-_")
 
 
 def encode_name(name):
-    return base64.urlsafe_b64encode(os.fsencode(name)).decode("ascii")
+    return encode_bytes(os.fsencode(name))
+
+
+def encode_bytes(raw):
+    """URL-safe Base64 of `raw`, padded with "=": the alphabet of identifiers."""
+    return binascii.b2a_base64(raw, newline=False).translate(URL_SAFE).decode("ascii")
 
 
 def decode_identifier(identifier):
@@ -34,7 +40,7 @@ def decode_identifier(identifier):
         raw = base64.urlsafe_b64decode(identifier)
     except (binascii.Error, ValueError):
         return None
-    if base64.urlsafe_b64encode(raw).decode("ascii") != identifier:
+    if encode_bytes(raw) != identifier:
         return None
     return os.fsdecode(raw)
 
@@ -103,10 +109,13 @@ class Account:
         return encode_name("/".join(names))
 
     @staticmethod
+    def is_hidden_entry(at_top, name):
+        """Whether a directory entry is the service's own file rather than an item."""
+        return (at_top and name == MOUNTS_FILE) or name.startswith(UPLOAD_PREFIX)
+
+    @staticmethod
     def is_hidden(names):
-        if len(names) == 1 and names[0] == MOUNTS_FILE:
-            return True
-        return any(name.startswith(UPLOAD_PREFIX) for name in names)
+        return any(Account.is_hidden_entry(i == 0, name) for i, name in enumerate(names))
 
     def mount_points(self):
         """Top-level folder name -> mount point, read again whenever `.mounts.json` changes."""
