@@ -49,11 +49,6 @@ def valid_name(name):
     return bool(name) and name not in (".", "..") and "/" not in name and "\0" not in name
 
 
-def display_name(name):
-    """The name as UTF-8 text; bytes of a disk name that are not UTF-8 become U+FFFD."""
-    return os.fsencode(name).decode("utf-8", "replace")
-
-
 class Account:
     def __init__(self, root):
         self.root = os.path.abspath(root)
@@ -103,10 +98,6 @@ class Account:
     @staticmethod
     def encoded_path(names):
         return "/" + "/".join(encode_name(name) for name in names) if names else "/"
-
-    @staticmethod
-    def file_id(names):
-        return encode_name("/".join(names))
 
     @staticmethod
     def is_hidden_entry(at_top, name):

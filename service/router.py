@@ -12,6 +12,7 @@ import download
 import folder_operations
 import listing
 import signin_pages
+import token_grant
 import upload
 import user_profile
 from wire import error_reply
@@ -60,8 +61,8 @@ OPEN_ROUTES = {
     ("POST", "/v1/oauth2/authenticate"): signin_pages.login_post,
     ("GET", "/v1/oauth2/authorize"): signin_pages.confirm_page,
     ("POST", "/v1/oauth2/authorize"): signin_pages.confirm_post,
-    ("GET", "/v1/oauth2/access_token"): signin_pages.grant,
-    ("GET", "/v1/oauth2/accessing"): signin_pages.accessing_page,
+    ("GET", "/v1/oauth2/access_token"): token_grant.grant,
+    ("GET", "/v1/oauth2/accessing"): token_grant.accessing_page,
 }
 
 
