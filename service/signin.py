@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Walks the service's sign-in pages as a browser would and prints the authorization code.
 
-Usage: signin.py --url https://localhost:PORT --cafile CA [--settings FILE] [--user U]
+Usage: signin.py [--url https://localhost:PORT] [--cafile CA] [--settings FILE] [--user U]
        [--password P] [--deny] [--grant]
+
+--url and --cafile default to the host, port and CA of the build's settings file.
 
 With --grant it exchanges the code for an access token and prints the token instead. Exit
 status 0 on success, 1 when the sign-in did not end with a code (or token), with the reason on
@@ -129,8 +131,8 @@ def obtain_token(base_url, cafile, code, secret):
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Sign in to the local Kumulo service.")
-    parser.add_argument("--url", required=True, help="https://host:port of the service")
-    parser.add_argument("--cafile", required=True, help="CA certificate that signed the service's")
+    parser.add_argument("--url", help="https://host:port of the service")
+    parser.add_argument("--cafile", help="CA certificate that signed the service's")
     parser.add_argument("--settings", help="kumulo_settings.json of the build")
     parser.add_argument("--user", default=DEFAULT_USER)
     parser.add_argument("--password", default=DEFAULT_PASSWORD)
@@ -138,6 +140,11 @@ def main(argv):
     parser.add_argument("--grant", action="store_true", help="print an access token instead")
     options = parser.parse_args(argv)
     settings = load_settings(options.settings)
+    if options.url is None and settings.port is not None:
+        options.url = f"https://{settings.public_host}:{settings.port}"
+    options.cafile = options.cafile or settings.ca_cert
+    if options.url is None or options.cafile is None:
+        parser.error("--url and --cafile are needed without a settings file that names them")
     try:
         code = obtain_code(options.url, options.cafile, options.user, options.password,
                            settings.client_id, settings.redirect_url, not options.deny)

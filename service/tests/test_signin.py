@@ -1,12 +1,13 @@
 """The sign-in pages, walked the way the console sign-in reads them, and the token grant."""
 
 import json
+import os
 import re
 import sys
 import unittest
 from urllib.parse import urlencode
 
-from .harness import SERVICE_DIR, ServiceTestCase
+from .harness import SERVICE_DIR, ServiceTestCase, certificates
 
 sys.path.insert(0, SERVICE_DIR)
 import signin  # noqa: E402  (the browser-like walker that tests and the demo use)
@@ -164,6 +165,31 @@ class SignInTest(ServiceTestCase):
         self.get_json("/v1/folders/?" + urlencode({"access_token": token}))
         status, _, _ = self.request("GET", "/v1/folders/?access_token=" + token)
         self.assertEqual(status, 401, "an unencoded token loses its '+'")
+
+
+class BuildSettingsTest(ServiceTestCase):
+    """The service takes port, certificate and client identity from the build's settings."""
+
+    client_id, secret = "0badcafe", "f" * 32
+    redirect = "https://localhost:1234/v1/oauth2/accessing"
+
+    def service_arguments(self):
+        _, cert, key = certificates()
+        path = os.path.join(self.work, "kumulo_settings.json")
+        with open(path, "w") as settings:
+            json.dump({"host": "localhost", "port": 0, "client_id": self.client_id,
+                       "client_secret": self.secret, "redirect_url": self.redirect,
+                       "ca_cert": self.ca, "server_cert": cert, "server_key": key}, settings)
+        return ["--settings", path]
+
+    def test_sign_in_uses_the_settings_client_identity(self):
+        with self.assertRaises(signin.SignInFailed):
+            signin.obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
+        code = signin.obtain_code(self.url(""), self.ca, USER, PASSWORD, self.client_id,
+                                  self.redirect)
+        with self.assertRaises(signin.SignInFailed):
+            signin.obtain_token(self.url(""), self.ca, code, SECRET)
+        self.assertTrue(signin.obtain_token(self.url(""), self.ca, code, self.secret))
 
 
 class SkipConfirmSwitchTest(ServiceTestCase):
