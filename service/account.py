@@ -13,6 +13,7 @@ import binascii
 import json
 import os
 import re
+import sys
 import threading
 
 VAULT_STORE = "Kumulo Vault Store"
@@ -124,7 +125,14 @@ class Account:
 
     @staticmethod
     def _read_mounts(path):
+        """The mounts of the file; one that cannot be read leaves the default, with a message."""
         mounts = dict(DEFAULT_MOUNTS)
-        with open(path, encoding="utf-8") as stream:
-            mounts.update(json.load(stream))
-        return {name: point for name, point in mounts.items() if point}
+        try:
+            with open(path, encoding="utf-8") as stream:
+                listed = json.load(stream)
+            if not isinstance(listed, dict):
+                raise ValueError("not a JSON object")
+            mounts.update(listed)
+        except (OSError, ValueError) as failure:
+            print(f"{path} not used: {failure}", file=sys.stderr, flush=True)
+        return {name: point for name, point in mounts.items() if isinstance(point, str) and point}

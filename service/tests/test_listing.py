@@ -44,6 +44,18 @@ class ListingTest(ServiceTestCase):
             self.assertEqual(item["size"], 0)
             self.assertRegex(item["path"], r"^/[A-Za-z0-9_=-]+$")
 
+    def test_changed_mounts_file_is_read_again(self):
+        mounts_path = os.path.join(self.root, ".mounts.json")
+        with open(mounts_path + ".new", "w") as mounts:
+            json.dump({VAULT: None, "Other": "%%%HOME%%%/Kumulo/Other"}, mounts)
+        os.replace(mounts_path + ".new", mounts_path)
+        items = self.items("/")
+        self.assertEqual([item.get("mount_point") for item in items],
+                         [None, "%%%HOME%%%/Kumulo/Other", None])
+        os.unlink(mounts_path)
+        self.assertEqual([item.get("mount_point") for item in self.items("/")],
+                         ["%%%HOME%%%/Kumulo/Kumulo Vault Store", None, None])
+
     def test_file_entry_carries_id_size_and_millisecond_times(self):
         (item,) = [i for i in self.items(self.path_of(VAULT, "docs")) if i["name"] == "a.txt"]
         self.assertEqual(item["size"], 5)
