@@ -13,6 +13,7 @@ import binascii
 import json
 import os
 import re
+import sys
 import threading
 
 VAULT_STORE = "Kumulo Vault Store"
@@ -20,10 +21,16 @@ MOUNTS_FILE = ".mounts.json"
 UPLOAD_PREFIX = ".upload-"
 DEFAULT_MOUNTS = {VAULT_STORE: "%%%HOME%%%/Kumulo/Kumulo Vault Store"}
 IDENTIFIER = re.compile(r"[A-Za-z0-9_=-]+")
+URL_SAFE = bytes.maketrans(b"+/", b"-_")
 
 
 def encode_name(name):
-    return base64.urlsafe_b64encode(os.fsencode(name)).decode("ascii")
+    return encode_bytes(os.fsencode(name))
+
+
+def encode_bytes(raw):
+    """URL-safe Base64 of `raw`, padded with "=": the alphabet of identifiers."""
+    return binascii.b2a_base64(raw, newline=False).translate(URL_SAFE).decode("ascii")
 
 
 def decode_identifier(identifier):
@@ -34,18 +41,13 @@ def decode_identifier(identifier):
         raw = base64.urlsafe_b64decode(identifier)
     except (binascii.Error, ValueError):
         return None
-    if base64.urlsafe_b64encode(raw).decode("ascii") != identifier:
+    if encode_bytes(raw) != identifier:
         return None
     return os.fsdecode(raw)
 
 
 def valid_name(name):
     return bool(name) and name not in (".", "..") and "/" not in name and "\0" not in name
-
-
-def display_name(name):
-    """The name as UTF-8 text; bytes of a disk name that are not UTF-8 become U+FFFD."""
-    return os.fsencode(name).decode("utf-8", "replace")
 
 
 class Account:
@@ -99,14 +101,13 @@ class Account:
         return "/" + "/".join(encode_name(name) for name in names) if names else "/"
 
     @staticmethod
-    def file_id(names):
-        return encode_name("/".join(names))
+    def is_hidden_entry(at_top, name):
+        """Whether a directory entry is the service's own file rather than an item."""
+        return (at_top and name == MOUNTS_FILE) or name.startswith(UPLOAD_PREFIX)
 
     @staticmethod
     def is_hidden(names):
-        if len(names) == 1 and names[0] == MOUNTS_FILE:
-            return True
-        return any(name.startswith(UPLOAD_PREFIX) for name in names)
+        return any(Account.is_hidden_entry(i == 0, name) for i, name in enumerate(names))
 
     def mount_points(self):
         """Top-level folder name -> mount point, read again whenever `.mounts.json` changes."""
@@ -124,7 +125,14 @@ class Account:
 
     @staticmethod
     def _read_mounts(path):
+        """The mounts of the file; one that cannot be read leaves the default, with a message."""
         mounts = dict(DEFAULT_MOUNTS)
-        with open(path, encoding="utf-8") as stream:
-            mounts.update(json.load(stream))
-        return {name: point for name, point in mounts.items() if point}
+        try:
+            with open(path, encoding="utf-8") as stream:
+                listed = json.load(stream)
+            if not isinstance(listed, dict):
+                raise ValueError("not a JSON object")
+            mounts.update(listed)
+        except (OSError, ValueError) as failure:
+            print(f"{path} not used: {failure}", file=sys.stderr, flush=True)
+        return {name: point for name, point in mounts.items() if isinstance(point, str) and point}

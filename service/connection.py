@@ -4,12 +4,12 @@ persistent connection until the client closes it, an idle limit runs out or a fa
 Runs on a thread of its own. Every request is logged once it is answered (or dropped).
 """
 
-import socket
 import ssl
 import time
 import traceback
 
 import router
+from request_checks import framing_problem, is_continue_expected, wants_close
 from response_writer import write_response
 from wire import BadRequest, error_reply, read_request_head, status_line
 
@@ -134,34 +134,3 @@ class Connection:
 def close_after(response):
     response.close = True
     return response
-
-
-def framing_problem(request):
-    """Why the request head cannot be served, or None. Fills `content_length`."""
-    if request.header_count("Host") != 1:
-        return f"exactly one Host header is required, got {request.header_count('Host')}"
-    if request.header("Transfer-Encoding") is not None:
-        return "request bodies with Transfer-Encoding are not accepted"
-    if request.header_count("Content-Length") > 1:
-        return "more than one Content-Length header"
-    length = request.header("Content-Length") or "0"
-    if not length.isdigit():
-        return f"bad Content-Length {length!r}"
-    request.content_length = int(length)
-    expect = request.header("Expect")
-    if expect is not None and expect.lower() != "100-continue":
-        return f"unsupported Expect {expect!r}"
-    return None
-
-
-def is_continue_expected(request):
-    return (request.header("Expect") or "").lower() == "100-continue"
-
-
-def wants_close(request):
-    connection = (request.header("Connection") or "").lower()
-    return connection == "close" or (request.version == "HTTP/1.0" and connection != "keep-alive")
-
-
-def set_no_delay(sock):
-    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)

@@ -19,7 +19,7 @@ import threading
 
 from access_tokens import TokenStore
 from account import Account
-from connection import Connection, set_no_delay
+from connection import Connection
 from faults import FaultPlan
 from request_log import RequestLog
 from settings import load_settings
@@ -87,7 +87,7 @@ def serve(service, context, listener):
     numbers = itertools.count(1)
     while True:
         sock, _ = listener.accept()
-        set_no_delay(sock)
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         tls = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
         connection = Connection(service, tls, next(numbers))
         threading.Thread(target=connection.run, daemon=True).start()
@@ -103,10 +103,10 @@ def main(argv):
     service = Service(options, settings)
     context, listener = listen(options)
     service.port = listener.getsockname()[1]
-    signal.signal(signal.SIGTERM, raise_stop)
-    signal.signal(signal.SIGINT, raise_stop)
-    print(f"listening on {options.host}:{service.port}", flush=True)
     try:
+        signal.signal(signal.SIGTERM, raise_stop)
+        signal.signal(signal.SIGINT, raise_stop)
+        print(f"listening on {options.host}:{service.port}", flush=True)
         serve(service, context, listener)
     except Stop:
         pass

@@ -4,14 +4,19 @@ Each entry carries "name", "path" (encoded), "id" (files only), "mount_point" (t
 that have one), "size" (0 for folders) and "mtime", "ctime", "birth_time" in milliseconds since
 1970. A whole-subtree listing puts every folder before its content; entries of one folder are in
 name order. Links are followed, a folder already on the walked path is not entered again, and
-entries that are neither files nor folders are left out.
+entries that are neither files nor folders are left out. Entries are written as JSON text
+directly, because a listing may hold hundreds of thousands of them.
 """
 
+import json
 import os
 import stat
+from json.encoder import encode_basestring as json_text
 
-from account import Account, display_name, encode_name
-from wire import error_reply, json_reply
+from account import Account, encode_bytes
+from wire import Response, error_reply
+
+JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
 
 
 def list_folder(account, request, encoded_path):
@@ -23,13 +28,14 @@ def list_folder(account, request, encoded_path):
     if found is None:
         return error_reply(404, f"no folder at {encoded_path}")
     names, path = found
-    items = []
-    walker = SubtreeWalker(account, int(depth_text), items)
-    walker.walk(names, encoded_path.rstrip("/"), path, 1, {same_file_key(os.stat(path))})
-    return json_reply(200, {"result": {"items": items}})
+    walker = SubtreeWalker(account, int(depth_text))
+    prefix = b"/".join(os.fsencode(name) for name in names)
+    walker.walk(names, encoded_path.rstrip("/"), prefix, path, 1, {same_file(os.stat(path))})
+    body = '{"result": {"items": [' + ", ".join(walker.items) + "]}}"
+    return Response(200, [JSON_TYPE], body.encode("utf-8"))
 
 
-def same_file_key(info):
+def same_file(info):
     return info.st_dev, info.st_ino
 
 
@@ -37,38 +43,60 @@ def milliseconds(nanoseconds):
     return nanoseconds // 1_000_000
 
 
-def item_entry(names, encoded_path, info, mount_point):
+def display_name(name):
+    """The name as JSON text; bytes of a disk name that are not UTF-8 become U+FFFD."""
+    try:
+        name.encode("utf-8")
+    except UnicodeEncodeError:
+        name = os.fsencode(name).decode("utf-8", "replace")
+    return json_text(name)
+
+
+def entry_json(name, encoded_path, relative_bytes, info, mount_point):
+    """One listing entry as JSON text; `relative_bytes` is the item's path below the root."""
     is_folder = stat.S_ISDIR(info.st_mode)
-    entry = {"name": display_name(names[-1]), "path": encoded_path}
+    parts = [f'{{"name": {display_name(name)}, "path": "{encoded_path}"']
     if not is_folder:
-        entry["id"] = Account.file_id(names)
+        parts.append(f', "id": "{encode_bytes(relative_bytes)}"')
     if mount_point:
-        entry["mount_point"] = mount_point
+        parts.append(f', "mount_point": {json_text(mount_point)}')
     birth = getattr(info, "st_birthtime", None)
     birth_ms = int(birth * 1000) if birth else milliseconds(min(info.st_mtime_ns, info.st_ctime_ns))
-    entry.update(size=0 if is_folder else info.st_size, mtime=milliseconds(info.st_mtime_ns),
-                 ctime=milliseconds(info.st_ctime_ns), birth_time=birth_ms)
-    return entry
+    parts.append(f', "size": {0 if is_folder else info.st_size}, '
+                 f'"mtime": {milliseconds(info.st_mtime_ns)}, '
+                 f'"ctime": {milliseconds(info.st_ctime_ns)}, "birth_time": {birth_ms}}}')
+    return "".join(parts)
+
+
+def entry_for(account, names):
+    """The listing entry of the item at `names`, as its folder's listing shows it."""
+    info = os.stat(account.disk_path(names))
+    mount = account.mount_points().get(names[0]) if len(names) == 1 else None
+    relative = b"/".join(os.fsencode(name) for name in names)
+    return json.loads(entry_json(names[-1], Account.encoded_path(names), relative, info,
+                                 mount if stat.S_ISDIR(info.st_mode) else None))
 
 
 class SubtreeWalker:
-    def __init__(self, account, depth, items):
+    def __init__(self, account, depth):
         self.account = account
         self.depth = depth
-        self.items = items
+        self.items = []
         self.mounts = account.mount_points()
 
-    def walk(self, names, encoded_prefix, path, level, ancestors):
-        """Appends the entries below `path`; `encoded_prefix` is its encoded path without a
-        trailing "/" (empty for the root)."""
+    def walk(self, names, encoded_prefix, relative_prefix, path, level, ancestors):
+        """Appends the entries below `path`. `encoded_prefix` is its encoded path without a
+        trailing "/" and `relative_prefix` its path below the root, both empty for the root."""
         for name, info in self.children(names, path):
-            child, child_encoded = names + [name], encoded_prefix + "/" + encode_name(name)
-            mount = self.mounts.get(name) if not names and stat.S_ISDIR(info.st_mode) else None
-            self.items.append(item_entry(child, child_encoded, info, mount))
-            key = same_file_key(info)
-            if stat.S_ISDIR(info.st_mode) and self.goes_deeper(level) and key not in ancestors:
-                self.walk(child, child_encoded, os.path.join(path, name), level + 1,
-                          ancestors | {key})
+            raw = os.fsencode(name)
+            child_encoded = encoded_prefix + "/" + encode_bytes(raw)
+            child_relative = relative_prefix + b"/" + raw if relative_prefix else raw
+            is_folder = stat.S_ISDIR(info.st_mode)
+            mount = self.mounts.get(name) if not names and is_folder else None
+            self.items.append(entry_json(name, child_encoded, child_relative, info, mount))
+            if is_folder and self.goes_deeper(level) and same_file(info) not in ancestors:
+                self.walk(names + [name], child_encoded, child_relative,
+                          os.path.join(path, name), level + 1, ancestors | {same_file(info)})
 
     def goes_deeper(self, level):
         return self.depth == 0 or level < self.depth
@@ -79,8 +107,9 @@ class SubtreeWalker:
                 found = sorted(entries, key=lambda entry: entry.name)
         except OSError:
             return
+        at_top = not names
         for entry in found:
-            if self.account.is_hidden(names + [entry.name]):
+            if entry.name.startswith(".") and Account.is_hidden_entry(at_top, entry.name):
                 continue
             try:
                 info = entry.stat()
@@ -88,11 +117,3 @@ class SubtreeWalker:
                 continue
             if stat.S_ISDIR(info.st_mode) or stat.S_ISREG(info.st_mode):
                 yield entry.name, info
-
-
-def entry_for(account, names):
-    """The listing entry of the item at `names`, as its folder's listing shows it."""
-    info = os.stat(account.disk_path(names))
-    mount = account.mount_points().get(names[0]) if len(names) == 1 else None
-    return item_entry(names, Account.encoded_path(names), info,
-                      mount if stat.S_ISDIR(info.st_mode) else None)

@@ -12,6 +12,7 @@ import download
 import folder_operations
 import listing
 import signin_pages
+import token_grant
 import upload
 import user_profile
 from wire import error_reply
@@ -60,8 +61,8 @@ OPEN_ROUTES = {
     ("POST", "/v1/oauth2/authenticate"): signin_pages.login_post,
     ("GET", "/v1/oauth2/authorize"): signin_pages.confirm_page,
     ("POST", "/v1/oauth2/authorize"): signin_pages.confirm_post,
-    ("GET", "/v1/oauth2/access_token"): signin_pages.grant,
-    ("GET", "/v1/oauth2/accessing"): signin_pages.accessing_page,
+    ("GET", "/v1/oauth2/access_token"): token_grant.grant,
+    ("GET", "/v1/oauth2/accessing"): token_grant.accessing_page,
 }
 
 
@@ -86,10 +87,11 @@ def refusal_of(service, request, route, faults):
     """None when the request may go on, else the error reply: 401 without a valid token (a
     profile request under the "profile_error" fault goes on with any token, as an expired one
     would), or what the route's own check finds wrong before the body is read."""
-    if not isinstance(route, Route):
-        return route
+    is_route = isinstance(route, Route)
     token_ok = service.tokens.is_valid(request.query.get("access_token"))
-    if not (route.public or token_ok or (faults.get("profile_error")
-                                         and request.path == "/v1/user/profile")):
+    profile_fault = faults.get("profile_error") and request.path == "/v1/user/profile"
+    if not ((is_route and route.public) or token_ok or profile_fault):
         return error_reply(401, "a valid access_token is required")
+    if not is_route:
+        return route
     return route.precheck(service, request) if route.precheck else None

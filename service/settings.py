@@ -23,6 +23,7 @@ class Settings:
     client_id: str = DEFAULT_CLIENT_ID
     client_secret: str = DEFAULT_CLIENT_SECRET
     redirect_url: str = DEFAULT_REDIRECT_URL
+    ca_cert: str | None = None
     server_cert: str | None = None
     server_key: str | None = None
     user: str = DEFAULT_USER
@@ -45,6 +46,7 @@ def load_settings(path):
     settings.client_id = values.get("client_id", settings.client_id)
     settings.client_secret = values.get("client_secret", settings.client_secret)
     settings.redirect_url = values.get("redirect_url", settings.redirect_url)
+    settings.ca_cert = values.get("ca_cert")
     settings.server_cert = values.get("server_cert")
     settings.server_key = values.get("server_key")
     return settings

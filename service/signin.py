@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Walks the service's sign-in pages as a browser would and prints the authorization code.
 
-Usage: signin.py --url https://localhost:PORT --cafile CA [--settings FILE] [--user U]
+Usage: signin.py [--url https://localhost:PORT] [--cafile CA] [--settings FILE] [--user U]
        [--password P] [--deny] [--grant]
+
+--url and --cafile default to the host, port and CA of the build's settings file.
 
 With --grant it exchanges the code for an access token and prints the token instead. Exit
 status 0 on success, 1 when the sign-in did not end with a code (or token), with the reason on
@@ -37,7 +39,8 @@ class FormReader(HTMLParser):
         if tag == "form" and self._state == "before":
             self.action, self._state = values.get("action", ""), "inside"
         elif tag == "input" and self._state == "inside":
-            self.inputs.append((values.get("type", "text"), values.get("name"), values.get("value", "")))
+            kind = values.get("type", "text")
+            self.inputs.append((kind, values.get("name"), values.get("value", "")))
 
     handle_startendtag = handle_starttag
 
@@ -65,7 +68,8 @@ class Browser:
         reply = self.connection.getresponse()
         content = reply.read()
         for value in reply.headers.get_all("Set-Cookie") or []:
-            self.cookies.update({name: morsel.value for name, morsel in SimpleCookie(value).items()})
+            jar = SimpleCookie(value)
+            self.cookies.update({name: morsel.value for name, morsel in jar.items()})
         return reply.status, reply.headers.get("Location", ""), content.decode("utf-8", "replace")
 
 
@@ -89,13 +93,21 @@ def path_of(location):
 def obtain_code(base_url, cafile, user, password, client_id, redirect_url, allow=True):
     """Signs in and returns the authorization code; raises SignInFailed."""
     browser = Browser(base_url, cafile)
+    try:
+        return walk_pages(browser, user, password, client_id, redirect_url, allow)
+    finally:
+        browser.connection.close()
+
+
+def walk_pages(browser, user, password, client_id, redirect_url, allow):
     query = urlencode({"client_id": client_id, "redirect": redirect_url})
     status, _, page = browser.send("GET", f"/v1/oauth2/authenticate?{query}")
     if status != 200:
         raise SignInFailed(f"login page answered {status}: {page}")
     status, location, page = submit(browser, page, {"user": user, "password": password}, "Sign in")
     if status != 302:
-        raise SignInFailed("wrong e-mail address or password" if status == 200 else f"login {status}")
+        reason = "wrong e-mail address or password" if status == 200 else f"login {status}"
+        raise SignInFailed(reason)
     status, location_after, page = browser.send("GET", path_of(location))
     if status == 200:
         status, location_after, page = submit(browser, page, {}, "Allow" if allow else "Deny")
@@ -107,8 +119,11 @@ def obtain_code(base_url, cafile, user, password, client_id, redirect_url, allow
 
 def obtain_token(base_url, cafile, code, secret):
     browser = Browser(base_url, cafile)
-    status, _, body = browser.send("GET", "/v1/oauth2/access_token?" +
-                                   urlencode({"code": code, "secret": secret}))
+    try:
+        status, _, body = browser.send("GET", "/v1/oauth2/access_token?" +
+                                       urlencode({"code": code, "secret": secret}))
+    finally:
+        browser.connection.close()
     if status != 200:
         raise SignInFailed(f"grant answered {status}: {body}")
     return json.loads(body)["result"]["access_token"]
@@ -116,8 +131,8 @@ def obtain_token(base_url, cafile, code, secret):
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Sign in to the local Kumulo service.")
-    parser.add_argument("--url", required=True, help="https://host:port of the service")
-    parser.add_argument("--cafile", required=True, help="CA certificate that signed the service's")
+    parser.add_argument("--url", help="https://host:port of the service")
+    parser.add_argument("--cafile", help="CA certificate that signed the service's")
     parser.add_argument("--settings", help="kumulo_settings.json of the build")
     parser.add_argument("--user", default=DEFAULT_USER)
     parser.add_argument("--password", default=DEFAULT_PASSWORD)
@@ -125,6 +140,11 @@ def main(argv):
     parser.add_argument("--grant", action="store_true", help="print an access token instead")
     options = parser.parse_args(argv)
     settings = load_settings(options.settings)
+    if options.url is None and settings.port is not None:
+        options.url = f"https://{settings.public_host}:{settings.port}"
+    options.cafile = options.cafile or settings.ca_cert
+    if options.url is None or options.cafile is None:
+        parser.error("--url and --cafile are needed without a settings file that names them")
     try:
         code = obtain_code(options.url, options.cafile, options.user, options.password,
                            settings.client_id, settings.redirect_url, not options.deny)

@@ -1,5 +1,4 @@
-"""The sign-in: login page and post, confirmation page and post, the page the browser ends on,
-and the token grant.
+"""The sign-in pages: login page and post, confirmation page and post.
 
 GET /v1/oauth2/authenticate?client_id=&redirect= shows the login form and sets the cookies
 "kumulo_session" and "csrftoken". The login post answers 302 to the confirmation page with a new
@@ -7,12 +6,12 @@ GET /v1/oauth2/authenticate?client_id=&redirect= shows the login form and sets t
 The confirmation page (GET /v1/oauth2/authorize?request=..&client_id=..) is skipped with a 302
 straight to the code under --skip-confirm or the "skip_confirm" fault. The confirmation post
 answers 302 to the redirect URL with "authorization_code=" (or "error=access_denied").
-GET /v1/oauth2/access_token?code=&secret= answers {"result": {"access_token": ...}}.
+The grant is in `token_grant`.
 """
 
 import signin_html
 from form_body import FormError, read_form
-from wire import Response, error_reply, json_reply
+from wire import Response
 
 AUTHENTICATE = "/v1/oauth2/authenticate"
 AUTHORIZE = "/v1/oauth2/authorize"
@@ -141,19 +140,3 @@ def confirm_post(service, request, faults):
         found[0].requests.discard(found[1])
         return redirect_to_client(service, "error=access_denied")
     return refused(400, f"decision must be Allow or Deny, not {decision!r}")
-
-
-def accessing_page(service, request, faults):
-    code = request.query.get("authorization_code")
-    text = (f"Authorization code: {code}. Copy this page's address, or the code, into KumuloDiff."
-            if code else "No access was granted.")
-    return html_reply(200, signin_html.message_page("Kumulo sign-in finished", text))
-
-
-def grant(service, request, faults):
-    if request.query.get("secret") != service.settings.client_secret:
-        return error_reply(401, "the client secret is wrong")
-    if not service.signin.redeem(request.query.get("code", "")):
-        return error_reply(400, "the authorization code is unknown, used or expired")
-    return json_reply(200, {"result": {"access_token": service.tokens.grant(),
-                                       "token_type": "bearer"}})

@@ -60,7 +60,8 @@ def read_part_head(request, boundary):
     """Reads the boundary line and the part headers; returns (their bytes, the file name)."""
     lines = []
     while sum(map(len, lines)) < MAX_PART_HEAD:
-        line = request.rfile.readline(MAX_PART_HEAD)
+        allowed = min(MAX_PART_HEAD, request.content_length - request.body_read)
+        line = request.rfile.readline(allowed) if allowed > 0 else b""
         request.body_read += len(line)
         if not line.endswith(b"\r\n"):
             raise UploadRefused("the multipart head ends too early")

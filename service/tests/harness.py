@@ -62,16 +62,20 @@ class ServiceTestCase(unittest.TestCase):
         tokens_path = os.path.join(self.work, "tokens")
         with open(tokens_path, "w") as tokens:
             tokens.write(TOKEN + "\n")
-        self.ca, cert, key = certificates()
+        self.ca = certificates()[0]
         self.process = subprocess.Popen(
-            [sys.executable, SERVICE, "--root", self.root, "--port", "0", "--cert", cert,
-             "--key", key, "--log", self.log_path, "--faults", self.faults_path,
-             "--tokens", tokens_path, *self.extra_arguments],
+            [sys.executable, SERVICE, "--root", self.root, "--log", self.log_path,
+             "--faults", self.faults_path, "--tokens", tokens_path, *self.service_arguments()],
             stdout=subprocess.PIPE, stderr=self.service_errors(), text=True)
         self.addCleanup(self.stop_service)
         line = self.process.stdout.readline()
         self.assertRegex(line, r"^listening on 127\.0\.0\.1:\d+\n$")
         self.port = int(line.rsplit(":", 1)[1])
+
+    def service_arguments(self):
+        """Where the service listens and with which certificate; tests may choose others."""
+        _, cert, key = certificates()
+        return ["--port", "0", "--cert", cert, "--key", key, *self.extra_arguments]
 
     def service_errors(self):
         """The service's standard error goes to a file of the test's directory."""

@@ -35,7 +35,7 @@ class ListingTest(ServiceTestCase):
 
     def test_root_lists_top_level_items_with_their_mount_points(self):
         items = self.items("/")
-        self.assertEqual([item["name"] for item in items], ["Kumulo Vault Store", "Other", "Photos"])
+        self.assertEqual([item["name"] for item in items], [VAULT, "Other", "Photos"])
         self.assertEqual([item.get("mount_point") for item in items],
                          ["%%%HOME%%%/Kumulo/Kumulo Vault Store", "/mnt/elsewhere",
                           "%%%HOME%%%/Kumulo/Photos"])
@@ -43,6 +43,18 @@ class ListingTest(ServiceTestCase):
             self.assertNotIn("id", item)
             self.assertEqual(item["size"], 0)
             self.assertRegex(item["path"], r"^/[A-Za-z0-9_=-]+$")
+
+    def test_changed_mounts_file_is_read_again(self):
+        mounts_path = os.path.join(self.root, ".mounts.json")
+        with open(mounts_path + ".new", "w") as mounts:
+            json.dump({VAULT: None, "Other": "%%%HOME%%%/Kumulo/Other"}, mounts)
+        os.replace(mounts_path + ".new", mounts_path)
+        items = self.items("/")
+        self.assertEqual([item.get("mount_point") for item in items],
+                         [None, "%%%HOME%%%/Kumulo/Other", None])
+        os.unlink(mounts_path)
+        self.assertEqual([item.get("mount_point") for item in self.items("/")],
+                         ["%%%HOME%%%/Kumulo/Kumulo Vault Store", None, None])
 
     def test_file_entry_carries_id_size_and_millisecond_times(self):
         (item,) = [i for i in self.items(self.path_of(VAULT, "docs")) if i["name"] == "a.txt"]
@@ -56,7 +68,8 @@ class ListingTest(ServiceTestCase):
     def test_deep_listing_puts_each_folder_before_its_content(self):
         vault = self.path_of(VAULT)
         items = self.items(vault, deep=True)
-        self.assertEqual([item["name"] for item in items], ["docs", "a.txt", "sub", "b.txt", "empty"])
+        self.assertEqual([item["name"] for item in items],
+                         ["docs", "a.txt", "sub", "b.txt", "empty"])
         paths = {item["path"]: item for item in items}
         for item in items:
             self.assertTrue(IDENTIFIER_PATH.fullmatch(item["path"]), item["path"])
