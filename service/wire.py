@@ -1,7 +1,8 @@
 """HTTP/1.1 framing: reading one request head from a connection and writing one response.
 
 Requests are read from a buffered reader over the TLS socket; header names and values are kept
-exactly as received, in order, because tests check what the client sent. Responses are written
+as received, in order, because tests check what the client sent (text is read as UTF-8; a byte
+that is not UTF-8 shows as a \\xNN escape). Responses are written
 with large socket writes; file bodies are streamed from disk in 1 MiB pieces and never held whole.
 Nothing here is shared between connections.
 """
@@ -55,7 +56,7 @@ def read_request_head(rfile):
     line = read_line(rfile)
     if not line:
         return None
-    parts = line.rstrip(b"\r\n").decode("latin-1").split(" ")
+    parts = line.rstrip(b"\r\n").decode("utf-8", "backslashreplace").split(" ")
     if len(parts) != 3 or not parts[2].startswith("HTTP/"):
         raise BadRequest("malformed request line")
     request = Request(parts[0], parts[1], parts[2], read_headers(rfile))
@@ -71,7 +72,7 @@ def read_headers(rfile):
             return headers
         if not line or len(headers) >= MAX_HEADERS:
             raise BadRequest("incomplete header block")
-        text = line.rstrip(b"\r\n").decode("latin-1")
+        text = line.rstrip(b"\r\n").decode("utf-8", "backslashreplace")
         name, colon, value = text.partition(":")
         if not colon or not name or name != name.strip():
             raise BadRequest(f"malformed header line {text!r}")
