@@ -74,10 +74,11 @@ class Connection:
         if faults.get("close"):
             record(None)
             return False
-        if "status_line_only" in faults:
-            code = int(faults["status_line_only"])
+        if "status_line_only" in faults or "raw_reply" in faults:
+            code = int(faults.get("status_line_only", 0)) or None
             record(code)
-            self.sock.sendall(status_line(code))
+            raw = faults.get("raw_reply")
+            self.sock.sendall(raw.encode("utf-8") if raw is not None else status_line(code))
             return False
         try:
             response = self.prepare(request, faults)

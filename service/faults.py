@@ -16,7 +16,7 @@ import threading
 ACTIONS = {
     "status", "close", "partial_body", "wrong_range_length", "ignore_range", "stall_seconds",
     "idle_close_seconds", "reject_continue", "status_line_only", "no_content_length",
-    "profile_error", "lowercase_headers", "skip_confirm", "http_location",
+    "profile_error", "lowercase_headers", "skip_confirm", "http_location", "raw_reply",
 }
 RULE_KEYS = ACTIONS | {"match", "count"}
 

@@ -11,12 +11,15 @@ directly, because a listing may hold hundreds of thousands of them.
 import json
 import os
 import stat
+from operator import attrgetter
 from json.encoder import encode_basestring as json_text
 
 from account import Account, encode_bytes
 from wire import Response, error_reply
 
 JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
+# Where the system keeps no creation time, the older of modification and change time stands in.
+HAS_BIRTH_TIME = hasattr(os.stat_result, "st_birthtime")
 
 
 def list_folder(account, request, encoded_path):
@@ -45,10 +48,11 @@ def milliseconds(nanoseconds):
 
 def display_name(name):
     """The name as JSON text; bytes of a disk name that are not UTF-8 become U+FFFD."""
-    try:
-        name.encode("utf-8")
-    except UnicodeEncodeError:
-        name = os.fsencode(name).decode("utf-8", "replace")
+    if not name.isascii():
+        try:
+            name.encode("utf-8")
+        except UnicodeEncodeError:
+            name = os.fsencode(name).decode("utf-8", "replace")
     return json_text(name)
 
 
@@ -60,8 +64,8 @@ def entry_json(name, encoded_path, relative_bytes, info, mount_point):
         parts.append(f', "id": "{encode_bytes(relative_bytes)}"')
     if mount_point:
         parts.append(f', "mount_point": {json_text(mount_point)}')
-    birth = getattr(info, "st_birthtime", None)
-    birth_ms = int(birth * 1000) if birth else milliseconds(min(info.st_mtime_ns, info.st_ctime_ns))
+    birth_ms = (int(info.st_birthtime * 1000) if HAS_BIRTH_TIME
+                else milliseconds(min(info.st_mtime_ns, info.st_ctime_ns)))
     parts.append(f', "size": {0 if is_folder else info.st_size}, '
                  f'"mtime": {milliseconds(info.st_mtime_ns)}, '
                  f'"ctime": {milliseconds(info.st_ctime_ns)}, "birth_time": {birth_ms}}}')
@@ -104,7 +108,7 @@ class SubtreeWalker:
     def children(self, names, path):
         try:
             with os.scandir(path) as entries:
-                found = sorted(entries, key=lambda entry: entry.name)
+                found = sorted(entries, key=attrgetter("name"))
         except OSError:
             return
         at_top = not names

@@ -2,8 +2,8 @@
 
 Requests are read from a buffered reader over the TLS socket; header names and values are kept
 as received, in order, because tests check what the client sent (text is read as UTF-8; a byte
-that is not UTF-8 shows as a \xNN escape). Responses are written
-with large socket writes; file bodies are streamed from disk in 1 MiB pieces and never held whole.
+that is not UTF-8 shows as a \\xNN escape). Responses are written with large socket writes;
+file bodies are streamed from disk in 1 MiB pieces and never held whole.
 Nothing here is shared between connections.
 """
 

@@ -55,10 +55,14 @@ class FaultPlanTest(ServiceTestCase):
         self.assertEqual(self.raw_exchange(raw_request("GET", with_token(PROFILE))), b"")
         self.assertIsNone(self.log_entries()[-1]["status"])
 
-    def test_status_line_only_sends_nothing_else(self):
-        self.write_faults([{"count": 1, "status_line_only": 200}])
-        reply = self.raw_exchange(raw_request("GET", with_token(PROFILE)))
-        self.assertEqual(reply, b"HTTP/1.1 200 OK\r\n")
+    def test_status_line_only_and_raw_reply_send_nothing_else(self):
+        cases = [({"status_line_only": 200}, b"HTTP/1.1 200 OK\r\n"),
+                 ({"raw_reply": "HTTP/1.1 20\r\n"}, b"HTTP/1.1 20\r\n")]
+        for action, expected in cases:
+            with self.subTest(action=action):
+                self.write_faults([{"count": 1, **action}])
+                self.assertEqual(self.raw_exchange(raw_request("GET", with_token(PROFILE))),
+                                 expected)
 
     def test_partial_body_closes_after_that_many_body_bytes(self):
         self.write_faults([{"count": 1, "partial_body": 10}])
