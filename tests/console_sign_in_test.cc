@@ -10,6 +10,7 @@
 namespace {
 
 using kumulo_test::ConsoleCapture;
+using kumulo_test::LoggedRequest;
 
 constexpr char kAccount[] = "demo@kumulo.example\nkumulo-demo\n";
 constexpr char kHead[] = "Login for localhost\nInput Email: Input Password: \nLogin... \n";
@@ -21,6 +22,12 @@ constexpr char kConfirmation[] =
     "\t\t* Create, rename, copy, move, upload and delete files and folders\n"
     "1) Allow\n2) Deny\n";
 constexpr char kPrompt[] = "please select >";
+
+std::string Header(const LoggedRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.headers)
+    if (key == name) return value;
+  return {};
+}
 
 std::string Repeat(const std::string& text, int times) {
   std::string repeated;
@@ -75,34 +82,34 @@ TEST_F(ConsoleSignIn, RequestsCarryTheSessionAndThePasswordStaysOffTheConsole) {
   const auto [result, out] = Run(std::string(kAccount) + "1\n");
   ASSERT_EQ(result, 0);
   EXPECT_EQ(out.find("kumulo-demo"), std::string::npos);
-  const std::vector<std::string> requests = kumulo_test::Requests(service);
+  const std::vector<LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  const char* expected[] = {
-      "GET /v1/oauth2/authenticate?client_id=5e1f0c3a&redirect=https%3A%2F%2Flocalhost",
-      "POST /v1/oauth2/authenticate?client_id=5e1f0c3a",
-      "GET https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request=",
-      "POST https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request=",
-      "GET /v1/oauth2/access_token?code=",
+  const std::pair<const char*, const char*> expected[] = {
+      {"GET", "/v1/oauth2/authenticate?client_id=5e1f0c3a&redirect=https%3A%2F%2Flocalhost"},
+      {"POST", "/v1/oauth2/authenticate?client_id=5e1f0c3a"},
+      {"GET", "https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request="},
+      {"POST", "https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request="},
+      {"GET", "/v1/oauth2/access_token?code="},
   };
-  for (std::size_t i = 0; i < requests.size(); ++i)
-    EXPECT_TRUE(requests[i].starts_with(expected[i])) << requests[i];
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].method, expected[i].first);
+    EXPECT_TRUE(requests[i].target.starts_with(expected[i].second)) << requests[i].target;
+  }
   // The confirmation form is posted back to the page's own target.
-  EXPECT_EQ(requests[3].substr(5), requests[2].substr(4));
-  const std::vector<std::string> lines = service.LogLines();
-  EXPECT_NE(lines[1].find(R"(["Cookie", "csrftoken=)"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find(R"(["Referer", "/v1/oauth2/authenticate?client_id=)"), std::string::npos)
-      << lines[2];
+  EXPECT_EQ(requests[3].target, requests[2].target);
+  EXPECT_TRUE(Header(requests[1], "Cookie").starts_with("csrftoken="));
+  EXPECT_TRUE(Header(requests[2], "Referer").starts_with("/v1/oauth2/authenticate?client_id="));
   EXPECT_FALSE(LoadToken().empty());
 }
 
 TEST_F(ConsoleSignIn, PlainSchemeRedirectIsFollowedOverTls) {
   service.SetFaults(R"([{"http_location": true}])");
   EXPECT_EQ(Run(std::string(kAccount) + "1\n").first, 0);
-  const std::vector<std::string> requests = kumulo_test::Requests(service);
+  const std::vector<LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), 5u);
   EXPECT_TRUE(
-      requests[2].starts_with("GET https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?"))
-      << requests[2];
+      requests[2].target.starts_with("https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?"))
+      << requests[2].target;
   EXPECT_EQ(kumulo_test::CountRequests(service, "http://"), 0);
 }
 

@@ -51,13 +51,14 @@ TEST_F(KumuloAPIService, FirstRunSignsInOnTheWebAndTheNextUsesTheSavedTokenOnly)
   ASSERT_FALSE(token.empty());
   EXPECT_EQ(FileMode(kTokenFile), 0600u);
 
-  const std::size_t before = kumulo_test::Requests(service).size();
+  const std::size_t before = service.Requests().size();
   ConsoleCapture console("");  // a sign-in would be cancelled
   KumuloAPI api;
   EXPECT_TRUE(api.prepare());
-  const std::vector<std::string> requests = kumulo_test::Requests(service);
+  const std::vector<kumulo_test::LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), before + 1);
-  EXPECT_TRUE(requests.back().starts_with(std::string("GET ") + kProfile + "?access_token="));
+  EXPECT_EQ(requests.back().method, "GET");
+  EXPECT_TRUE(requests.back().target.starts_with(std::string(kProfile) + "?access_token="));
   EXPECT_EQ(console.Out() + console.Err(), "");
 }
 
@@ -68,7 +69,7 @@ TEST_F(KumuloAPIService, RejectedTokenOrProfileErrorSignsInAgain) {
     bool message;  // "GetUserProfile failed" on standard error
   } cases[] = {
       {"not-a-token", "[]", true},
-      {kumulo_test::ObtainToken(),
+      {kumulo_test::kAccessToken,
        R"([{"match": {"path_prefix": "/v1/user/profile"}, "profile_error": true}])", false},
   };
   for (const auto& c : cases) {

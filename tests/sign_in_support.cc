@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <regex>
 #include <stdexcept>
 
 namespace kumulo_test {
@@ -32,13 +31,13 @@ WorkingDirectory::~WorkingDirectory() { std::filesystem::current_path(saved_); }
 namespace {
 
 // The service's browser walk; its one output line without the line end.
-std::string RunSignIn(const std::string& extra) {
+std::string RunSignIn() {
   const std::filesystem::path script =
       std::filesystem::path(KUMULO_SERVICE_SCRIPT).parent_path() / "signin.py";
   const std::string command = std::string(KUMULO_PYTHON) + " " + script.string() +
                               " --url https://localhost:" KUMULO_API_PORT " --cafile " +
                               (CertificateDirectory() / "ca.pem").string() +
-                              " --settings " KUMULO_SETTINGS_FILE + extra;
+                              " --settings " KUMULO_SETTINGS_FILE;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
   std::string output;
@@ -52,30 +51,17 @@ std::string RunSignIn(const std::string& extra) {
 
 }  // namespace
 
-std::string ObtainCode() { return RunSignIn(""); }
+std::string ObtainCode() { return RunSignIn(); }
 
 std::string BrowserAnswer() {
   return "https://localhost:" KUMULO_API_PORT "/v1/oauth2/accessing?authorization_code=" +
          ObtainCode() + "\n";
 }
 
-std::string ObtainToken() { return RunSignIn(" --grant"); }
-
-std::vector<std::string> Requests(const LocalService& service) {
-  static const std::regex request(R"re("method": "([A-Z]+)", "target": "([^"]*)")re");
-  std::vector<std::string> requests;
-  for (const std::string& line : service.LogLines()) {
-    std::smatch found;
-    if (std::regex_search(line, found, request))
-      requests.push_back(found[1].str() + " " + found[2].str());
-  }
-  return requests;
-}
-
 int CountRequests(const LocalService& service, const std::string& prefix) {
   int count = 0;
-  for (const std::string& request : Requests(service))
-    if (request.substr(request.find(' ') + 1).starts_with(prefix)) ++count;
+  for (const LoggedRequest& request : service.Requests())
+    if (request.target.starts_with(prefix)) ++count;
   return count;
 }
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "tests/service_fixture.h"
 
@@ -44,11 +43,6 @@ class WorkingDirectory {
 std::string ObtainCode();
 // The address the browser ends on after signing in, with a fresh code, and a line end.
 std::string BrowserAnswer();
-// A token that the service accepts.
-std::string ObtainToken();
-
-// Method and target of each logged request, as "GET /v1/...".
-std::vector<std::string> Requests(const LocalService& service);
 // How many logged requests have a target that starts with `prefix`.
 int CountRequests(const LocalService& service, const std::string& prefix);
 
