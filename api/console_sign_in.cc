@@ -3,6 +3,7 @@
 // authorization code taken from the final redirect and exchanged for the token.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "api/api_constants.h"

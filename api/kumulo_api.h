@@ -16,7 +16,8 @@
 //
 // Operations report by their results and never throw: service operations write their name and
 // " failed" and the reply body to standard error; the console sign-in writes to standard output.
-// Neither the password nor the token is ever written anywhere but the token file.
+// The password is never stored or written out; the token goes only to the token file and, in
+// the requests' queries, to the service.
 //
 // Threads: one thread at a time; the object may be handed to another thread between operations.
 // Neither copyable nor assignable.
