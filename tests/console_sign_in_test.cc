@@ -102,6 +102,31 @@ TEST_F(ConsoleSignIn, RequestsCarryTheSessionAndThePasswordStaysOffTheConsole) {
   EXPECT_FALSE(LoadToken().empty());
 }
 
+TEST_F(ConsoleSignIn, DebugDumpAfterwardsHoldsNeitherPasswordNorToken) {
+  const struct {
+    std::string password;
+    int result;
+  } cases[] = {{"wrong-s3cret", 1}, {"kumulo-demo", 0}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(kTokenFile);
+    ConsoleCapture console("demo@kumulo.example\n" + c.password + "\n1\n");
+    KumuloAPI api;
+    ASSERT_EQ(api.authenticate(), c.result) << console.Out();
+    // The dump goes to the standard output descriptor itself.
+    testing::internal::CaptureStdout();
+    api.Print();
+    std::fflush(stdout);
+    const std::string dump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(dump.find(">>>>>request>>>>>"), std::string::npos);
+    EXPECT_EQ((console.Out() + dump).find(c.password), std::string::npos) << c.password;
+    if (c.result == 0) {
+      const std::string token = WideChartoUTF8(LoadToken());
+      ASSERT_FALSE(token.empty());
+      EXPECT_EQ(dump.find(token), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ConsoleSignIn, PlainSchemeRedirectIsFollowedOverTls) {
   service.SetFaults(R"([{"http_location": true}])");
   EXPECT_EQ(Run(std::string(kAccount) + "1\n").first, 0);
