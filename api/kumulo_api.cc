@@ -20,6 +20,10 @@ std::shared_ptr<jsonitem> KumuloAPI::GetUserProfile() {
     std::cerr << "GetUserProfile failed\n";
     std::cerr.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));
     std::cerr << std::endl;
+    // The request names the token; a debug dump after this failure must not show it.
+    request.line.clear();
+    request.uri.clear();
+    request.params.clear();
     return nullptr;
   }
   return jsonitem::Create(std::string(response.body.begin(), response.body.end()));

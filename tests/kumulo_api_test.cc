@@ -89,6 +89,18 @@ TEST_F(KumuloAPIService, RejectedTokenOrProfileErrorSignsInAgain) {
   }
 }
 
+TEST_F(KumuloAPIService, RejectedTokenIsNotLeftForADebugDump) {
+  SaveToken(L"rejected-token");
+  ConsoleCapture console("");
+  KumuloAPI api;
+  EXPECT_FALSE(api.prepare());
+  testing::internal::CaptureStdout();
+  api.Print();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("rejected-token"), std::string::npos);
+  EXPECT_EQ(console.Err().find("rejected-token"), std::string::npos);
+}
+
 TEST_F(KumuloAPIService, CancelledSignInFailsAndWritesNoFile) {
   for (const std::string input : {"", "\n", "  \r\n"}) {
     ConsoleCapture console(input);
