@@ -2,4 +2,5 @@
 #pragma once
 
 #include "api/download_limit.h"
+#include "api/json.h"
 #include "api/text.h"
