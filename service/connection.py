@@ -1,0 +1,137 @@
+"""One TCP connection: the TLS handshake, then requests answered one after the other on the
+persistent connection until the client closes it, an idle limit runs out or a fault ends it.
+
+Runs on a thread of its own. Every request is logged once it is answered (or dropped).
+"""
+
+import ssl
+import time
+import traceback
+
+import router
+from request_checks import framing_problem, is_continue_expected, wants_close
+from response_writer import write_response
+from wire import BadRequest, error_reply, read_request_head, status_line
+
+HANDSHAKE_SECONDS = 20
+BODY_SECONDS = 120
+MAX_FORM_BODY = 1 << 20
+CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"
+
+
+class Connection:
+    def __init__(self, service, sock, connection_id):
+        self.service = service
+        self.sock = sock
+        self.id = connection_id
+        self.idle_seconds = None
+        self.rfile = None
+
+    def run(self):
+        try:
+            self.sock.settimeout(HANDSHAKE_SECONDS)
+            self.sock.do_handshake()
+            self.rfile = self.sock.makefile("rb", buffering=1 << 16)
+            while self.serve_next():
+                pass
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            # The reader shares the socket; the descriptor closes only when both are closed.
+            if self.rfile is not None:
+                self.rfile.close()
+            self.sock.close()
+
+    def serve_next(self):
+        """Answers one request; False when the connection is to be closed."""
+        self.sock.settimeout(self.idle_seconds)
+        try:
+            request = read_request_head(self.rfile)
+        except TimeoutError:
+            return False
+        except BadRequest as problem:
+            write_response(self.sock, close_after(error_reply(400, str(problem))), {})
+            return False
+        if request is None:
+            return False
+        received_at = time.time()
+        self.sock.settimeout(BODY_SECONDS)
+        request.rfile = self.rfile
+        faults = self.service.faults.actions_for(request)
+        keep_open = self.answer(request, faults, received_at)
+        if "idle_close_seconds" in faults:
+            self.idle_seconds = float(faults["idle_close_seconds"])
+        return keep_open
+
+    def answer(self, request, faults, received_at):
+        """Sends the reply; returns whether the connection stays open. The request is logged
+        just before its reply goes out, so a client that has the reply finds it in the log."""
+        def record(status):
+            self.service.log.record(request, received_at, self.id, status, faults)
+
+        if faults.get("stall_seconds"):
+            time.sleep(float(faults["stall_seconds"]))
+        if faults.get("close"):
+            record(None)
+            return False
+        if "status_line_only" in faults or "raw_reply" in faults:
+            code = int(faults.get("status_line_only", 0)) or None
+            record(code)
+            raw = faults.get("raw_reply")
+            self.sock.sendall(raw.encode("utf-8") if raw is not None else status_line(code))
+            return False
+        try:
+            response = self.prepare(request, faults)
+        except BaseException:
+            record(None)
+            raise
+        record(response.status)
+        closing = write_response(self.sock, response, faults)
+        unread = request.body_read < request.content_length
+        return not (closing or unread or wants_close(request))
+
+    def prepare(self, request, faults):
+        """The response to send, after the interim 100 and the body read where they apply."""
+        problem = framing_problem(request)
+        if problem:
+            return close_after(error_reply(400, problem))
+        route = router.find_route(request)
+        refusal = router.refusal_of(self.service, request, route, faults)
+        if "status" in faults:
+            refusal = error_reply(int(faults["status"]), "the fault plan answers this request")
+        if is_continue_expected(request):
+            if "reject_continue" in faults:
+                refusal = error_reply(int(faults["reject_continue"]), "continue refused")
+            if refusal:
+                return close_after(refusal)
+            self.sock.sendall(CONTINUE)
+        if refusal:
+            self.discard_body(request)
+            return refusal
+        if not route.streams_body:
+            if request.content_length > MAX_FORM_BODY:
+                return close_after(error_reply(413, "request body too large"))
+            request.body = self.read_exactly(request, request.content_length)
+        try:
+            return route.handler(self.service, request, faults)
+        except (ConnectionError, TimeoutError, ssl.SSLError):
+            raise
+        except Exception as failure:
+            traceback.print_exc()
+            return close_after(error_reply(500, f"internal error: {failure}"))
+
+    def read_exactly(self, request, length):
+        data = self.rfile.read(length)
+        request.body_read += len(data)
+        if len(data) < length:
+            raise ConnectionError("the client closed the connection inside the body")
+        return data
+
+    def discard_body(self, request):
+        if request.content_length <= MAX_FORM_BODY:
+            self.read_exactly(request, request.content_length)
+
+
+def close_after(response):
+    response.close = True
+    return response

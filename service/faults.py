@@ -1,0 +1,86 @@
+"""The fault plan: rules, read from a JSON file, that make the service misbehave on purpose.
+
+The file holds a list of rules. Each rule has an optional "match" ({"method", "path_prefix" on
+the decoded path without query, "headers": {name: value prefix}}), an optional "count" (the rule
+applies to the next n matching requests; absent means always) and one or more actions. The file
+is read again whenever its modification time, size or inode changes; reading it again restarts
+every count. A file that cannot be read or parsed leaves the previous plan in force and is
+reported on standard error. Safe to use from every connection thread.
+"""
+
+import json
+import os
+import sys
+import threading
+
+ACTIONS = {
+    "status", "close", "partial_body", "wrong_range_length", "ignore_range", "stall_seconds",
+    "idle_close_seconds", "reject_continue", "status_line_only", "no_content_length",
+    "profile_error", "lowercase_headers", "skip_confirm", "http_location", "raw_reply",
+}
+RULE_KEYS = ACTIONS | {"match", "count"}
+
+
+class FaultPlan:
+    def __init__(self, path):
+        self._path = path
+        self._lock = threading.Lock()
+        self._stamp = None
+        self._rules = []
+
+    def actions_for(self, request):
+        """Returns the merged actions of every rule that matches `request` and still has a count
+        left, consuming one count of each; earlier rules win where two set the same action."""
+        if self._path is None:
+            return {}
+        with self._lock:
+            self._reload_if_changed()
+            merged = {}
+            for rule in self._rules:
+                if rule.get("count", 1) > 0 and rule_matches(rule.get("match", {}), request):
+                    if "count" in rule:
+                        rule["count"] -= 1
+                    for key, value in rule.items():
+                        if key in ACTIONS:
+                            merged.setdefault(key, value)
+            return merged
+
+    def _reload_if_changed(self):
+        try:
+            info = os.stat(self._path)
+        except FileNotFoundError:
+            self._stamp, self._rules = None, []
+            return
+        stamp = (info.st_mtime_ns, info.st_size, info.st_ino)
+        if stamp == self._stamp:
+            return
+        try:
+            with open(self._path, encoding="utf-8") as stream:
+                self._rules = validated(json.load(stream))
+            self._stamp = stamp
+        except (OSError, ValueError) as failure:
+            print(f"fault plan {self._path} not used: {failure}", file=sys.stderr, flush=True)
+
+
+def validated(rules):
+    if not isinstance(rules, list):
+        raise ValueError("the fault plan must be a JSON list of rules")
+    for rule in rules:
+        if not isinstance(rule, dict) or not rule.keys() & ACTIONS:
+            raise ValueError(f"rule {rule!r} has no action")
+        unknown = rule.keys() - RULE_KEYS
+        if unknown:
+            raise ValueError(f"rule {rule!r} has unknown keys {sorted(unknown)}")
+    return rules
+
+
+def rule_matches(match, request):
+    if "method" in match and match["method"] != request.method:
+        return False
+    if not request.path.startswith(match.get("path_prefix", "")):
+        return False
+    for name, prefix in match.get("headers", {}).items():
+        value = request.header(name)
+        if value is None or not value.startswith(prefix):
+            return False
+    return True

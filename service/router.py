@@ -1,0 +1,97 @@
+"""Maps a request to the handler of its route and checks its access token.
+
+Every route lies under /v1. The sign-in pages and the token grant are open; every other route
+needs a valid "access_token" query parameter and is otherwise answered 401. A handler takes
+(service, request, faults) and returns a `Response`; only the upload reads its own body.
+"""
+
+from dataclasses import dataclass
+from typing import Callable
+
+import download
+import folder_operations
+import listing
+import signin_pages
+import token_grant
+import upload
+import user_profile
+from wire import error_reply
+
+FOLDERS = "/v1/folders"
+FILES = "/v1/files"
+
+
+@dataclass
+class Route:
+    handler: Callable
+    public: bool = False
+    streams_body: bool = False
+    precheck: Callable | None = None
+
+
+def item_route(collection, request):
+    """Routes of one item: /v1/folders/<encoded path> and /v1/files/<id or encoded path>/."""
+    rest = request.path[len(collection):]
+    if collection == FOLDERS and request.method == "GET":
+        return Route(lambda s, r, f: listing.list_folder(s.account, r, rest))
+    if collection == FOLDERS and request.method == "POST":
+        return Route(lambda s, r, f: folder_operations.create_folder(s.account, r, rest))
+    if not rest.endswith("/"):
+        return error_reply(404, f"a file target ends with '/': {request.path}")
+    if request.method == "GET":
+        return Route(lambda s, r, f: download.download(s.account, r, rest[1:-1], f))
+    if request.method == "POST":
+        folder = rest[:-1] or "/"
+        return Route(lambda s, r, f: upload.upload(s.account, r, folder), streams_body=True,
+                     precheck=lambda s, r: upload.precheck(s.account, r, folder))
+    return error_reply(405, f"{request.method} is not allowed on {request.path}")
+
+
+def collection_route(collection, request):
+    """Routes of a whole collection: DELETE with "path", POST with "operation"."""
+    if request.method == "DELETE":
+        return Route(lambda s, r, f: folder_operations.delete_item(s.account, r, collection))
+    if request.method == "POST":
+        return Route(lambda s, r, f: folder_operations.operate(s.account, r, collection))
+    return error_reply(405, f"{request.method} is not allowed on {request.path}")
+
+
+OPEN_ROUTES = {
+    ("GET", "/v1/oauth2/authenticate"): signin_pages.login_page,
+    ("POST", "/v1/oauth2/authenticate"): signin_pages.login_post,
+    ("GET", "/v1/oauth2/authorize"): signin_pages.confirm_page,
+    ("POST", "/v1/oauth2/authorize"): signin_pages.confirm_post,
+    ("GET", "/v1/oauth2/access_token"): token_grant.grant,
+    ("GET", "/v1/oauth2/accessing"): token_grant.accessing_page,
+}
+
+
+def find_route(request):
+    """The `Route` of `request`, or an error `Response` when there is none."""
+    path = request.path
+    if (request.method, path) in OPEN_ROUTES:
+        return Route(OPEN_ROUTES[request.method, path], public=True)
+    if path == "/v1/user/profile":
+        if request.method != "GET":
+            return error_reply(405, f"{request.method} is not allowed on {path}")
+        return Route(lambda s, r, f: user_profile.profile(s.settings, f))
+    for collection in (FOLDERS, FILES):
+        if path == collection:
+            return collection_route(collection, request)
+        if path.startswith(collection + "/"):
+            return item_route(collection, request)
+    return error_reply(404, f"no such resource: {path}")
+
+
+def refusal_of(service, request, route, faults):
+    """None when the request may go on, else the error reply: 401 without a valid token (a
+    profile request under the "profile_error" fault goes on with any token, as an expired one
+    would), or what the route's own check finds wrong before the body is read."""
+    is_route = isinstance(route, Route)
+    token_ok = service.tokens.is_valid(request.query.get("access_token"))
+    profile_fault = faults.get("profile_error") and request.path == "/v1/user/profile"
+    if not ((is_route and route.public) or token_ok or profile_fault):
+        return error_reply(401, "a valid access_token is required")
+    if not is_route:
+        return route
+    return route.precheck(service, request) if route.precheck else None

@@ -1,0 +1,137 @@
+"""The fault plan: matching, counts, reloading, and what each action does on the wire."""
+
+import http.client
+import json
+import time
+import unittest
+
+from .harness import ServiceTestCase, raw_request, with_token
+
+CONTENT = bytes(range(200)) * 5  # 1000 bytes
+PROFILE = "/v1/user/profile"
+
+
+class FaultPlanTest(ServiceTestCase):
+    def setUp(self):
+        super().setUp()
+        self.make_file("Kumulo Vault Store/f.bin", CONTENT)
+        items = self.get_json(with_token("/v1/folders/?depth=0"))["result"]["items"]
+        file_id = next(item["id"] for item in items if item["name"] == "f.bin")
+        self.file_target = with_token(f"/v1/files/{file_id}/")
+
+    def statuses(self, target, times):
+        return [self.request("GET", with_token(target))[0] for _ in range(times)]
+
+    def test_count_limits_a_rule_to_the_next_matching_requests(self):
+        self.write_faults([{"match": {"method": "GET", "path_prefix": PROFILE}, "count": 2,
+                            "status": 503}])
+        self.assertEqual(self.statuses("/v1/folders/", 1), [200])
+        self.assertEqual(self.statuses(PROFILE, 3), [503, 503, 200])
+        self.assertEqual(self.log_entries()[-2]["faults"], ["status"])
+
+    def test_rule_without_count_applies_always_and_header_match_selects(self):
+        self.write_faults([{"match": {"headers": {"Range": "bytes=100-"}}, "status": 500}])
+        for _ in range(2):
+            status, _, body = self.request("GET", self.file_target,
+                                           headers={"Range": "bytes=100-199"})
+            self.assertEqual(status, 500)
+            self.assertEqual(json.loads(body)["error"]["code"], 500)
+        status, _, _ = self.request("GET", self.file_target, headers={"Range": "bytes=0-99"})
+        self.assertEqual(status, 206)
+
+    def test_changed_plan_is_read_again_and_a_broken_one_is_ignored(self):
+        self.write_faults([{"match": {"path_prefix": PROFILE}, "status": 503}])
+        self.assertEqual(self.statuses(PROFILE, 1), [503])
+        self.write_faults([{"match": {"path_prefix": PROFILE}, "status": 429}])
+        self.assertEqual(self.statuses(PROFILE, 1), [429])
+        with open(self.faults_path, "w") as plan:
+            plan.write("[{")
+        self.assertEqual(self.statuses(PROFILE, 1), [429])
+        self.write_faults([])
+        self.assertEqual(self.statuses(PROFILE, 1), [200])
+
+    def test_close_drops_the_connection_without_reply(self):
+        self.write_faults([{"count": 1, "close": True}])
+        self.assertEqual(self.raw_exchange(raw_request("GET", with_token(PROFILE))), b"")
+        self.assertIsNone(self.log_entries()[-1]["status"])
+
+    def test_status_line_only_and_raw_reply_send_nothing_else(self):
+        cases = [({"status_line_only": 200}, b"HTTP/1.1 200 OK\r\n"),
+                 ({"raw_reply": "HTTP/1.1 20\r\n"}, b"HTTP/1.1 20\r\n")]
+        for action, expected in cases:
+            with self.subTest(action=action):
+                self.write_faults([{"count": 1, **action}])
+                self.assertEqual(self.raw_exchange(raw_request("GET", with_token(PROFILE))),
+                                 expected)
+
+    def test_partial_body_closes_after_that_many_body_bytes(self):
+        self.write_faults([{"count": 1, "partial_body": 10}])
+        reply = self.raw_exchange(raw_request("GET", self.file_target,
+                                              [("Range", "bytes=0-99")]))
+        head, body = reply.split(b"\r\n\r\n", 1)
+        self.assertIn(b"\r\nContent-Length: 100", head)
+        self.assertEqual(body, CONTENT[:10])
+
+    def test_no_content_length_sends_the_body_and_closes(self):
+        self.write_faults([{"count": 1, "no_content_length": True}])
+        reply = self.raw_exchange(raw_request("GET", self.file_target))
+        head, body = reply.split(b"\r\n\r\n", 1)
+        self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"))
+        self.assertNotIn(b"Content-Length", head)
+        self.assertEqual(body, CONTENT)
+
+    def test_lowercase_headers_keep_the_connection_open(self):
+        self.write_faults([{"count": 1, "lowercase_headers": True}])
+        second = raw_request("GET", with_token(PROFILE), [("Connection", "close")])
+        reply = self.raw_exchange(raw_request("GET", with_token(PROFILE)) + second)
+        first_head, rest = reply.split(b"\r\n\r\n", 1)
+        self.assertIn(b"\r\ncontent-length: ", first_head)
+        self.assertNotIn(b"Content-", first_head)
+        self.assertIn(b"HTTP/1.1 200 OK\r\nContent-Type: ", rest)
+
+    def test_wrong_range_length_changes_the_206_body_length(self):
+        for delta in (-1, 7):
+            with self.subTest(delta=delta):
+                self.write_faults([{"count": 1, "wrong_range_length": delta}])
+                status, headers, body = self.request("GET", self.file_target,
+                                                     headers={"Range": "bytes=100-199"})
+                self.assertEqual(status, 206)
+                self.assertEqual(body, CONTENT[100:200 + delta])
+                self.assertEqual(headers["Content-Range"], f"bytes 100-{199 + delta}/1000")
+
+    def test_ignore_range_answers_the_whole_file(self):
+        self.write_faults([{"count": 1, "ignore_range": True}])
+        status, _, body = self.request("GET", self.file_target, headers={"Range": "bytes=0-9"})
+        self.assertEqual((status, body), (200, CONTENT))
+
+    def test_stall_delays_the_reply(self):
+        self.write_faults([{"count": 1, "stall_seconds": 1.0}])
+        started = time.monotonic()
+        self.assertEqual(self.statuses(PROFILE, 1), [200])
+        self.assertGreaterEqual(time.monotonic() - started, 1.0)
+
+    def test_idle_close_ends_a_quiet_persistent_connection(self):
+        self.write_faults([{"idle_close_seconds": 0.5}])
+        connection = self.connect()
+        self.request("GET", with_token(PROFILE), connection=connection)
+        self.request("GET", with_token(PROFILE), connection=connection)
+        time.sleep(1.0)
+        with self.assertRaises(http.client.RemoteDisconnected):
+            self.request("GET", with_token(PROFILE), connection=connection)
+        connection.close()
+        self.request("GET", with_token(PROFILE), connection=connection)
+        connection.close()
+        ids = [entry["connection"] for entry in self.log_entries()[-3:]]
+        self.assertEqual(ids[0], ids[1])
+        self.assertNotEqual(ids[1], ids[2])
+
+    def test_profile_error_answers_200_with_root_error(self):
+        self.write_faults([{"match": {"path_prefix": PROFILE}, "profile_error": True}])
+        for target in (with_token(PROFILE), PROFILE + "?access_token=expired"):
+            status, _, body = self.request("GET", target)
+            self.assertEqual(status, 200)
+            self.assertIn("error", json.loads(body))
+
+
+if __name__ == "__main__":
+    unittest.main()
