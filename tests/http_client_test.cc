@@ -285,7 +285,7 @@ TEST(HttpsClientRetry, IdleConnectionClosedByTheServerCostsOneAttempt) {
   EXPECT_EQ(f.client.response.status, 200);
   const auto requests = f.service.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_NE(requests[0].connection, requests[1].connection);
+  EXPECT_EQ(requests[1].connection, requests[0].connection + 1) << "one new connection, no more";
 }
 
 // Writing a large body into a connection that the server has closed raises SIGPIPE; it must cost
