@@ -2,5 +2,6 @@
 #pragma once
 
 #include "api/download_limit.h"
+#include "api/http_client.h"
 #include "api/json.h"
 #include "api/text.h"

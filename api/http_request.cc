@@ -1,0 +1,96 @@
+// Composing requests: targets with their query, request lines, form bodies, headers, and the
+// debug dump of the last exchange.
+#include <cstdio>
+#include <string>
+
+#include "api/http_client.h"
+#include "api/request_target.h"
+#include "api/url.h"
+
+namespace {
+
+void SetRequestLine(HttpsClient::request_data& request, const char* verb, std::string target) {
+  request.line = std::string(verb) + " " + target + " HTTP/1.1\r\n";
+  request.uri = std::move(target);
+}
+
+void SetForm(HttpsClient::request_data& request,
+             const std::map<std::string, std::string>& formdata) {
+  const std::string form = CreateQueryURI(formdata, false);
+  request.body.assign(form.begin() + (form.empty() ? 0 : 1), form.end());
+}
+
+void WriteText(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void WriteHeaders(const std::multimap<std::string, std::string>& headers) {
+  for (const auto& [name, value] : headers) WriteText(name + ": " + value + "\n");
+}
+
+void WriteBody(const std::vector<char>& body) { std::fwrite(body.data(), 1, body.size(), stdout); }
+
+}  // namespace
+
+int HttpsClient::GET(std::string URI) {
+  SetRequestLine(request, "GET", TargetWithQuery(URI, request.params));
+  return send();
+}
+
+int HttpsClient::POST(std::string URI) {
+  SetRequestLine(request, "POST", std::move(URI));
+  return send();
+}
+
+int HttpsClient::_DELETE(std::string URI) {
+  SetRequestLine(request, "DELETE", std::move(URI));
+  return send();
+}
+
+int HttpsClient::POST(std::string URI, std::map<std::string, std::string> formdata) {
+  SetRequestLine(request, "POST", TargetWithQuery(URI, request.params));
+  SetForm(request, formdata);
+  AddHeader("Content-Type", "application/x-www-form-urlencoded");
+  return send();
+}
+
+int HttpsClient::_DELETE(std::string URI, std::map<std::string, std::string> formdata) {
+  SetRequestLine(request, "DELETE", TargetWithQuery(URI, request.params));
+  SetForm(request, formdata);
+  AddHeader("Content-Type", "application/x-www-form-urlencoded");
+  return send();
+}
+
+int HttpsClient::AddHeader(std::string key, std::string value) {
+  request.headers.emplace(std::move(key), std::move(value));
+  return 0;
+}
+
+std::string HttpsClient::GetResponseHeader(std::string key) {
+  const auto found = response.headers.find(key);
+  return found == response.headers.end() ? std::string() : found->second;
+}
+
+int HttpsClient::Clear() {
+  request.body.clear();
+  request.headers.clear();
+  request.params.clear();
+  request.line.clear();
+  response.body.clear();
+  response.headers.clear();
+  response.line.clear();
+  response.reason.clear();
+  response.status = 0;
+  return 0;
+}
+
+int HttpsClient::Print() {
+  WriteText(">>>>>request>>>>>\n" + request.line);
+  WriteHeaders(request.headers);
+  WriteText("\n");
+  WriteBody(request.body);
+  WriteText("\n<<<<<<Response<<<<<<\n" + response.line);
+  WriteHeaders(response.headers);
+  WriteText("\n");
+  WriteBody(response.body);
+  std::fflush(stdout);
+  return 0;
+}
