@@ -23,7 +23,7 @@
 //
 // Callers compose a request with Clear(), request.params and AddHeader(), call a verb, and read
 // `response`. The verbs return 0 when a complete response arrived (whatever its status) and 1
-// when none did within five attempts; nothing is thrown and nothing is printed. An attempt fails
+// when none did within five attempts; nothing is thrown, and only POSTfile prints. An attempt fails
 // when no status line arrives or the reply ends inside its headers or before its Content-Length;
 // the request then goes out again on a new connection.
 //
@@ -69,7 +69,8 @@ class KUMULO_EXPORT HttpsClient {
 
   // Uploads the local file `filename` as multipart/form-data to `URI` (request.params as the
   // query), asking for "100-continue" first so that a refused upload sends no file byte.
-  // `formdata` does not affect the request. `callback` may be null. 0 when a final response
+  // Writes "." to standard error per chunk of 32 MiB sent and "transfer finished," after the
+  // last. `formdata` does not affect the request. `callback` may be null. 0 when a final response
   // arrived, 1 otherwise (file unreadable, no interim 100 in five attempts, file shrank or the
   // connection failed while sending, no final status line).
   int POSTfile(std::string URI, std::map<std::string, std::string> formdata, std::wstring filename,

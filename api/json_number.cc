@@ -83,12 +83,14 @@ int64_t ReadIntegerPrefix(std::string_view text) {
   for (size_t at = first; at < text.size() && IsDecimalDigit(text[at]); ++at) {
     const int digit = text[at] - '0';
     if (negative) {
-      if (value < (std::numeric_limits<int64_t>::min() + digit) / 10)
+      if (value < (std::numeric_limits<int64_t>::min() + digit) / 10) {
         return std::numeric_limits<int64_t>::min();
+      }
       value = value * 10 - digit;
     } else {
-      if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
+      if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) {
         return std::numeric_limits<int64_t>::max();
+      }
       value = value * 10 + digit;
     }
   }

@@ -2,6 +2,7 @@
 // "Expect: 100-continue", and the file follows in large chunks only once the server agreed.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ int HttpsClient::POSTfile(std::string URI, std::map<std::string, std::string>,
   const std::string target = TargetWithQuery(URI, request.params);
   request.line = "POST " + target + " HTTP/1.1\r\n";
   request.uri = target;
-  std::ifstream infile(LocalFilePath(filename), std::ios::binary);
+  const std::string path = LocalFilePath(filename);
+  // A directory opens as a stream here, but it is not a file that can be uploaded.
+  std::error_code no_throw;
+  if (!std::filesystem::is_regular_file(path, no_throw)) return 1;
+  std::ifstream infile(path, std::ios::binary);
   if (!infile) return 1;
   return sendfile(infile, UploadFileName(filename), callback);
 }

@@ -6,7 +6,7 @@ service's: {"result": {"items": [...]}} with "name", "path", "id", "size", "mtim
 "birth_time", some names not ASCII. Then it runs, on the same file and in the same run, the
 json_parse driver and `python3 -c "import json,sys; json.load(open(sys.argv[1]))"`, each as a
 whole process under /usr/bin/time -v (reading the file included), and prints the best wall time
-of a few rounds, the time ratio and each one's peak memory as a multiple of the text's size.
+of a few rounds (wall and CPU), the time ratios and each one's peak memory as a multiple of the text's size.
 
 usage: bench/json_bench.py [--driver build/bench/json_parse] [--entries 200000] [--rounds 3]
 """
@@ -53,16 +53,18 @@ def listing_entries(count, seed=2014):
 
 
 def measure(command):
-    """Runs one whole process under /usr/bin/time -v: (wall seconds, peak resident bytes)."""
+    """Runs one whole process under /usr/bin/time -v: (wall seconds, CPU seconds, peak bytes)."""
     result = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit(f"failed: {' '.join(command)}\n{result.stderr}")
     wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", result.stderr)
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+    cpu = sum(float(re.search(rf"{kind} time \(seconds\): (\S+)", result.stderr).group(1))
+              for kind in ("User", "System"))
     seconds = 0.0
     for part in wall.group(1).split(":"):
         seconds = seconds * 60 + float(part)
-    return seconds, int(peak.group(1)) * 1024
+    return seconds, cpu, int(peak.group(1)) * 1024
 
 
 def main():
@@ -88,13 +90,21 @@ def main():
             ours.append(measure([args.driver, path]))
             python.append(measure([sys.executable, "-c",
                                    "import json,sys; json.load(open(sys.argv[1]))", path]))
-    ours_time, python_time = min(t for t, _ in ours), min(t for t, _ in python)
-    ours_peak, python_peak = max(p for _, p in ours), max(p for _, p in python)
-    print(f"ours:   {ours_time:.2f} s, peak {ours_peak / 1e6:.0f} MB = {ours_peak / size:.2f} x text")
-    print(f"python: {python_time:.2f} s, peak {python_peak / 1e6:.0f} MB = "
-          f"{python_peak / size:.2f} x text")
-    print(f"time ratio ours/python: {ours_time / python_time:.2f}")
+    report(size, ours, python)
 
+
+def report(size, ours, python):
+    """Prints the best wall and CPU time of the rounds, their ratios and the peak memory."""
+    summary = {}
+    for name, runs in (("ours", ours), ("python", python)):
+        wall, cpu = min(run[0] for run in runs), min(run[1] for run in runs)
+        peak = max(run[2] for run in runs)
+        summary[name] = wall, cpu
+        print(f"{name + ':':8}{wall:.2f} s wall, {cpu:.2f} s CPU, "
+              f"peak {peak / 1e6:.0f} MB = {peak / size:.2f} x text")
+    (ours_wall, ours_cpu), (python_wall, python_cpu) = summary["ours"], summary["python"]
+    print(f"time ratio ours/python: wall {ours_wall / python_wall:.2f}, "
+          f"CPU {ours_cpu / python_cpu:.2f}")
 
 if __name__ == "__main__":
     main()

@@ -46,6 +46,8 @@ def upload(account, request, encoded_folder):
     boundary = boundary_of(request)
     try:
         head, name = read_part_head(request, boundary)
+        if account.is_hidden(folder + [name]):
+            raise UploadRefused(f"{name!r} is reserved by the service")
         tail = b"\r\n--" + boundary + b"--\r\n"
         file_length = request.content_length - len(head) - len(tail)
         if file_length < 0:

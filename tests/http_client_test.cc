@@ -285,7 +285,29 @@ TEST(HttpsClientRetry, IdleConnectionClosedByTheServerCostsOneAttempt) {
   EXPECT_EQ(f.client.response.status, 200);
   const auto requests = f.service.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_NE(requests[0].connection, requests[1].connection);
+  EXPECT_EQ(requests[1].connection, requests[0].connection + 1) << "one new connection, no more";
+}
+
+// Download workers each own a client on a thread of their own, made while others are in use.
+TEST(HttpsClientThreads, ClientsOnSeveralThreadsWorkSideBySide) {
+  LocalService service;
+  const std::string content(3 << 20, 'w');
+  WriteFile(service.root() / "data.bin", content);
+  std::vector<std::future<bool>> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.push_back(std::async(std::launch::async, [&] {
+      HttpsClient client;
+      bool all_whole = true;
+      for (int round = 0; round < 3; ++round) {
+        client.Clear();
+        client.request.params["access_token"] = kAccessToken;
+        all_whole &= client.GET(FileTarget("data.bin")) == 0 && Body(client) == content;
+      }
+      return all_whole;
+    }));
+  }
+  for (auto& worker : workers) EXPECT_TRUE(worker.get());
+  EXPECT_EQ(Connections(service.Requests()).size(), 4u);
 }
 
 // Writing a large body into a connection that the server has closed raises SIGPIPE; it must cost

@@ -142,10 +142,13 @@ TEST(MultipartUpload, RefusedHeadersAreTriedFiveTimesWithoutSendingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(u.service.root() / "refused.bin"));
 }
 
-TEST(MultipartUpload, MissingFileSendsNothing) {
+TEST(MultipartUpload, MissingFileOrDirectorySendsNothing) {
   Upload u;
-  EXPECT_EQ(u.Send(UTF8toWideChar((u.service.scratch() / "absent.bin").string())), 1);
-  EXPECT_TRUE(reports.empty());
+  std::filesystem::create_directory(u.service.scratch() / "folder");
+  for (const char* name : {"absent.bin", "folder"}) {
+    EXPECT_EQ(u.Send(UTF8toWideChar((u.service.scratch() / name).string())), 1) << name;
+    EXPECT_TRUE(reports.empty()) << name;
+  }
   EXPECT_TRUE(u.service.Requests().empty());
 }
 

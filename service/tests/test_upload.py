@@ -99,12 +99,17 @@ class UploadTest(ServiceTestCase):
         target = with_token(f"/v1/files{self.folder_path(VAULT)}/")
         good = multipart("m.bin", b"payload")
         cases = [good[:-4] + b"XX\r\n", good.replace(b'name="file"', b'name="data"'),
-                 multipart("../m.bin", b"payload"), b"x" * len(good)]
+                 multipart("../m.bin", b"payload"), multipart(".upload-1", b"payload"),
+                 b"x" * len(good)]
         for body in cases:
             with self.subTest(body=body[:20]):
                 status, reply = Upload(self, target, body).finish()
                 self.assertEqual(status, 400, reply)
         self.assertEqual(os.listdir(os.path.join(self.root, VAULT)), [])
+        mounts_upload = multipart(".mounts.json", b"{}")
+        status, _ = Upload(self, with_token("/v1/files//"), mounts_upload).finish()
+        self.assertEqual(status, 400)
+        self.assertFalse(os.path.exists(os.path.join(self.root, ".mounts.json")))
 
     def test_broken_off_upload_leaves_no_partial_file(self):
         target = with_token(f"/v1/files{self.folder_path(VAULT)}/")
