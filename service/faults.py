@@ -88,7 +88,9 @@ def value_fits(key, value):
         return isinstance(value, bool)
     if key == "raw_reply":
         return isinstance(value, str)
-    return isinstance(value, dict)
+    return (isinstance(value, dict) and set(value) <= {"method", "path_prefix", "headers"}
+            and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))
+            and isinstance(value.get("headers", {}), dict))
 
 
 def rule_matches(match, request):
