@@ -90,7 +90,8 @@ def value_fits(key, value):
         return isinstance(value, str)
     return (isinstance(value, dict) and set(value) <= {"method", "path_prefix", "headers"}
             and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))
-            and isinstance(value.get("headers", {}), dict))
+            and isinstance(value.get("headers", {}), dict)
+            and all(isinstance(text, str) for text in value.get("headers", {}).values()))
 
 
 def rule_matches(match, request):
