@@ -28,7 +28,8 @@ std::string Drain(int fd) {
 
 TEST(ReadHiddenLine, TerminalDoesNotShowTheLineAndEchoesAgainAfterwards) {
   int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    GTEST_SKIP() << "no pseudo-terminal on this machine";
   ASSERT_TRUE(Echoes(slave));
   __gnu_cxx::stdio_filebuf<char> slave_buffer(dup(slave), std::ios::in);
   std::istream in(&slave_buffer);
