@@ -28,10 +28,8 @@ WorkingDirectory::WorkingDirectory(const std::filesystem::path& dir)
 
 WorkingDirectory::~WorkingDirectory() { std::filesystem::current_path(saved_); }
 
-namespace {
-
-// The service's browser walk; its one output line without the line end.
-std::string RunSignIn() {
+std::string ObtainCode() {
+  // The service's browser walk prints the code on a line of its own.
   const std::filesystem::path script =
       std::filesystem::path(KUMULO_SERVICE_SCRIPT).parent_path() / "signin.py";
   const std::string command = std::string(KUMULO_PYTHON) + " " + script.string() +
@@ -48,10 +46,6 @@ std::string RunSignIn() {
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
 }
-
-}  // namespace
-
-std::string ObtainCode() { return RunSignIn(); }
 
 std::string BrowserAnswer() {
   return "https://localhost:" KUMULO_API_PORT "/v1/oauth2/accessing?authorization_code=" +
