@@ -13,11 +13,15 @@ import os
 import sys
 import threading
 
-ACTIONS = {
-    "status", "close", "partial_body", "wrong_range_length", "ignore_range", "stall_seconds",
-    "idle_close_seconds", "reject_continue", "status_line_only", "no_content_length",
-    "profile_error", "lowercase_headers", "skip_confirm", "http_location", "raw_reply",
+NUMBER_ACTIONS = {
+    "status", "partial_body", "wrong_range_length", "stall_seconds", "idle_close_seconds",
+    "reject_continue", "status_line_only",
 }
+SWITCH_ACTIONS = {
+    "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
+    "skip_confirm", "http_location",
+}
+ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | {"raw_reply"}
 RULE_KEYS = ACTIONS | {"match", "count"}
 
 
@@ -71,7 +75,23 @@ def validated(rules):
         unknown = rule.keys() - RULE_KEYS
         if unknown:
             raise ValueError(f"rule {rule!r} has unknown keys {sorted(unknown)}")
+        wrong = [key for key, value in rule.items() if not value_fits(key, value)]
+        if wrong:
+            raise ValueError(f"rule {rule!r} has values of the wrong kind for {wrong}")
     return rules
+
+
+def value_fits(key, value):
+    if key in NUMBER_ACTIONS or key == "count":
+        return isinstance(value, (int, float)) and not isinstance(value, bool)
+    if key in SWITCH_ACTIONS:
+        return isinstance(value, bool)
+    if key == "raw_reply":
+        return isinstance(value, str)
+    return (isinstance(value, dict) and set(value) <= {"method", "path_prefix", "headers"}
+            and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))
+            and isinstance(value.get("headers", {}), dict)
+            and all(isinstance(text, str) for text in value.get("headers", {}).values()))
 
 
 def rule_matches(match, request):

@@ -25,7 +25,7 @@ HAS_BIRTH_TIME = hasattr(os.stat_result, "st_birthtime")
 def list_folder(account, request, encoded_path):
     """Answers a listing request; "depth" 0 means the whole subtree, n > 0 that many levels."""
     depth_text = request.query.get("depth", "1")
-    if not depth_text.isdigit():
+    if not (depth_text.isascii() and depth_text.isdigit()):
         return error_reply(400, f"depth {depth_text!r} is not a whole number")
     found = account.folder(encoded_path)
     if found is None:

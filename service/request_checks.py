@@ -11,7 +11,7 @@ def framing_problem(request):
     if request.header_count("Content-Length") > 1:
         return "more than one Content-Length header"
     length = request.header("Content-Length") or "0"
-    if not length.isdigit():
+    if not (length.isascii() and length.isdigit()):
         return f"bad Content-Length {length!r}"
     request.content_length = int(length)
     expect = request.header("Expect")

@@ -44,9 +44,11 @@ class FaultPlanTest(ServiceTestCase):
         self.assertEqual(self.statuses(PROFILE, 1), [503])
         self.write_faults([{"match": {"path_prefix": PROFILE}, "status": 429}])
         self.assertEqual(self.statuses(PROFILE, 1), [429])
-        with open(self.faults_path, "w") as plan:
-            plan.write("[{")
-        self.assertEqual(self.statuses(PROFILE, 1), [429])
+        for broken in ("[{", '[{"status": "503"}]', '[{"stall": 1}]', '{"status": 503}',
+                       '[{"match": {"path": "/"}, "close": true}]'):
+            with open(self.faults_path, "w") as plan:
+                plan.write(broken)
+            self.assertEqual(self.statuses(PROFILE, 1), [429], broken)
         self.write_faults([])
         self.assertEqual(self.statuses(PROFILE, 1), [200])
 

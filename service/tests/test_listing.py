@@ -80,8 +80,9 @@ class ListingTest(ServiceTestCase):
     def test_depth_counts_levels(self):
         items = self.get_json(with_token("/v1/folders/?depth=2"))["result"]["items"]
         self.assertEqual(len(items), 7)
-        status, _, body = self.request("GET", with_token("/v1/folders/?depth=all"))
-        self.assertEqual(status, 400, body)
+        for depth in ("all", "-1", "%C2%B2"):
+            status, _, body = self.request("GET", with_token(f"/v1/folders/?depth={depth}"))
+            self.assertEqual(status, 400, body)
 
     def test_paths_are_stable_and_names_may_be_any_unicode(self):
         name = "Ünïcødé 文件 😀 a+b=c.txt"

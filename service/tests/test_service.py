@@ -44,6 +44,7 @@ class ServiceTest(ServiceTestCase):
                  raw_request("GET", profile, [("Host", "localhost")]),
                  raw_request("GET", profile, [("Transfer-Encoding", "chunked")]),
                  raw_request("GET", profile, [("Content-Length", "x")]),
+                 raw_request("GET", profile, [("Content-Length", "²")]),
                  b"GARBAGE\r\n\r\n",
                  raw_request("GET", "v1/user/profile")]
         for request in cases:
