@@ -1,7 +1,6 @@
 #include "diff/hash_filter.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "one_shot_digest.h"
 
 namespace {
 
@@ -30,26 +31,12 @@ constexpr struct {
 };
 constexpr auto kAllKinds = static_cast<HashFilter::Hash>(63);
 
-std::string OneShot(const char* algorithm, const std::string& bytes) {
-  EVP_MD* md = EVP_MD_fetch(nullptr, algorithm, nullptr);
-  unsigned char value[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), value, &length, md, nullptr), 1);
-  EVP_MD_free(md);
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    hex += {kDigits[value[i] >> 4], kDigits[value[i] & 15]};
-  }
-  return hex;
-}
-
 // Every kind of `mask` equals OpenSSL's one-shot digest of `expected`; every other kind is empty.
 void ExpectDigestsOf(hashfilter& filter, HashFilter::Hash mask, const std::string& expected) {
   for (const auto& kind : kKinds) {
     const std::string digest = (filter.*kind.digest)();
     if (mask & kind.kind) {
-      EXPECT_EQ(digest, OneShot(kind.algorithm, expected)) << kind.algorithm;
+      EXPECT_EQ(digest, OneShotDigest(kind.algorithm, expected)) << kind.algorithm;
     } else {
       EXPECT_EQ(digest, "") << kind.algorithm;
     }
