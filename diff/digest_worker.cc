@@ -24,31 +24,30 @@ DigestWorker::~DigestWorker() {
 void DigestWorker::Push(HashBlock block) {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
-    queue_.push_back(std::move(block));
-    ++unfinished_;
+    changed_.wait(lock, [this] { return !busy_; });
+    next_ = std::move(block);
+    busy_ = true;
   }
   changed_.notify_all();
 }
 
 void DigestWorker::Wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return unfinished_ == 0; });
+  changed_.wait(lock, [this] { return !busy_; });
 }
 
 void DigestWorker::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    HashBlock block = std::move(queue_.front());
-    queue_.pop_front();
-    changed_.notify_all();  // room in the queue
+    changed_.wait(lock, [this] { return stopping_ || next_; });
+    if (!next_) return;
+    HashBlock block = std::move(*next_);
+    next_.reset();
     lock.unlock();
     FeedBlock(digest_, block);
-    block = {};  // the buffer may go back to the system outside the lock
+    block = {};  // the buffer goes back before the writer is told, so it can be used again
     lock.lock();
-    --unfinished_;
+    busy_ = false;
     changed_.notify_all();
   }
 }

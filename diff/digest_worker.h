@@ -3,18 +3,18 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "diff/digest.h"
-#include "platform/pages.h"
+#include "diff/slot_buffer.h"
 
 // Bytes of a stream: the first `size` bytes of `buffer`, or `size` zero bytes when there is no
 // buffer. The buffer is shared by every digest that reads it and released by the last one.
 struct HashBlock {
-  std::shared_ptr<const platform::PageBuffer> buffer;
+  std::shared_ptr<const SlotBuffer> buffer;
   std::size_t size = 0;
 };
 
@@ -33,8 +33,8 @@ class DigestWorker {
   DigestWorker(const DigestWorker&) = delete;
   DigestWorker& operator=(const DigestWorker&) = delete;
 
-  // Queues a block; waits first while the queue is full, so that a writer faster than the digest
-  // holds only a few blocks in memory.
+  // Hands a block over; waits first until the previous one has been hashed, so that a writer
+  // faster than the digest holds only the block it fills and the one being hashed.
   void Push(HashBlock block);
   // Returns when every pushed block has been fed to the digest.
   void Wait();
@@ -42,12 +42,11 @@ class DigestWorker {
  private:
   void Run();
 
-  static constexpr std::size_t kMaxQueued = 2;
   Digest& digest_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<HashBlock> queue_;
-  std::size_t unfinished_ = 0;  // queued plus the one being hashed
+  std::optional<HashBlock> next_;  // handed over, not yet taken by the thread
+  bool busy_ = false;              // a block is handed over or being hashed
   bool stopping_ = false;
   std::thread thread_;  // last, so that it starts when everything else is ready
 };

@@ -47,7 +47,7 @@ bool MatchesIgnoringCase(std::wstring_view pattern, std::wstring_view name) {
 
 }  // namespace
 
-std::vector<FoundFile> FindFiles(const std::wstring& search) {
+std::vector<FoundFile> FindFiles(const std::wstring& search, platform::EntryKinds kinds) {
   const std::size_t last = search.rfind(L'\\');
   const std::wstring directory = last == std::wstring::npos ? L"" : search.substr(0, last + 1);
   const std::wstring pattern = last == std::wstring::npos ? search : search.substr(last + 1);
@@ -57,7 +57,7 @@ std::vector<FoundFile> FindFiles(const std::wstring& search) {
       [&pattern](std::string_view name) {
         return MatchesIgnoringCase(pattern, UTF8toWideChar(std::string(name)));
       },
-      entries);
+      kinds, entries);
   std::vector<FoundFile> found;
   found.reserve(entries.size());
   for (const platform::DirectoryEntry& entry : entries) {

@@ -21,8 +21,10 @@ struct FoundFile {
 // current one), the rest is a pattern in which "*" stands for any run of characters and "?" for
 // any one, matched against each name with letter case ignored; the directory is taken as
 // written. Entries come in the file system's order; links are followed; entries that are
-// neither files nor directories are left out. A directory that cannot be read gives nothing.
-std::vector<FoundFile> FindFiles(const std::wstring& search);
+// neither files nor directories are left out, and so are files with directories_only. A directory
+// that cannot be read gives nothing.
+std::vector<FoundFile> FindFiles(const std::wstring& search,
+                                 platform::EntryKinds kinds = platform::EntryKinds::all);
 
 // The identity of the directory `directory` (backslash form; empty: the current one).
 std::optional<platform::FileIdentity> FindDirectoryIdentity(const std::wstring& directory);

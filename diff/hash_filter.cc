@@ -11,7 +11,7 @@ std::int64_t SlotStart(std::int64_t position) { return position & ~(kSlotSize - 
 }  // namespace
 
 hashfilterbuf::hashfilterbuf(Hash hashtype) : hashers(hashtype) {
-  buffer = SlotBuffer(0);
+  buffer = BufferOfSlot(0);
   if (!buffer) {
     Fail();
     return;
@@ -26,11 +26,11 @@ std::string hashfilterbuf::GetHash(Hash kind) {
   return finished_ && !failed_ ? hashers.Hex(kind) : std::string();
 }
 
-hashfilterbuf::Buffer hashfilterbuf::SlotBuffer(std::int64_t start) {
+hashfilterbuf::Buffer hashfilterbuf::BufferOfSlot(std::int64_t start) {
   Buffer& slot = slots[start];
   if (!slot) {
-    slot = std::make_shared<platform::PageBuffer>(kSlotSize);
-    if (!*slot) {
+    slot = TakeSlotBuffer(kSlotSize);
+    if (!slot) {
       slots.erase(start);
       return nullptr;
     }
@@ -38,7 +38,12 @@ hashfilterbuf::Buffer hashfilterbuf::SlotBuffer(std::int64_t start) {
   return slot;
 }
 
+// A slot buffer may hold bytes of an earlier use: before the put position moves, what the writer
+// put is noted, and the bytes that the new put position skips become zero.
+void hashfilterbuf::NoteWritten() { buffer->NoteWritten(pptr() - pbase()); }
+
 void hashfilterbuf::UsePutArea(std::int64_t offset) {
+  buffer->ValidUpTo(offset);
   setp(buffer->data(), buffer->data() + kSlotSize);
   pbump(static_cast<int>(offset));
 }
@@ -53,10 +58,11 @@ void hashfilterbuf::Fail() {
 
 // The writer has filled the current slot to its end and goes on with the next one.
 bool hashfilterbuf::AdvanceSlot() {
+  NoteWritten();
   slotfull[slotpos] = true;
   slotpos += pptr() - pbase();
   endpos = std::max(endpos, slotpos);
-  buffer = SlotBuffer(slotpos);
+  buffer = BufferOfSlot(slotpos);
   if (!buffer) {
     Fail();
     return false;
@@ -89,11 +95,12 @@ void hashfilterbuf::Commit(std::size_t count) {
 
 bool hashfilterbuf::ChangeBufferSlot(std::int64_t newpos) {
   const std::int64_t start = SlotStart(newpos);
-  Buffer next = SlotBuffer(start);
+  Buffer next = BufferOfSlot(start);
   if (!next) {
     Fail();
     return false;
   }
+  NoteWritten();
   slotfull[slotpos] = pptr() == epptr();
   endpos = std::max(endpos, PutPosition());
   slotpos = start;
@@ -109,6 +116,7 @@ void hashfilterbuf::TransformBlock() {
     if (full == slotfull.end() || !full->second) break;
     slotfull.erase(full);
     const auto slot = slots.find(hashpos);
+    slot->second->ValidUpTo(kSlotSize);
     hashers.Feed({std::move(slot->second), static_cast<std::size_t>(kSlotSize)});
     slots.erase(slot);
     hashpos += kSlotSize;
@@ -122,6 +130,7 @@ std::streambuf::pos_type hashfilterbuf::seekoff(off_type off, std::ios_base::see
   const std::int64_t target = way == std::ios_base::beg ? off : PutPosition() + off;
   if (target < 0) return invalid;
   if (slotpos <= target && target < slotpos + kSlotSize) {
+    NoteWritten();
     UsePutArea(target - slotpos);
   } else if (!ChangeBufferSlot(target)) {
     return invalid;
@@ -140,6 +149,7 @@ int hashfilterbuf::sync() {
 }
 
 void hashfilterbuf::TransformFinalBlock() {
+  NoteWritten();
   endpos = std::max(endpos, PutPosition());
   buffer.reset();
   setp(nullptr, nullptr);
@@ -147,7 +157,10 @@ void hashfilterbuf::TransformFinalBlock() {
     const std::int64_t count = std::min(endpos - hashpos, kSlotSize);
     // A slot that was never written or sought into holds zeros; no buffer is needed for them.
     Buffer data;
-    if (const auto slot = slots.find(hashpos); slot != slots.end()) data = std::move(slot->second);
+    if (const auto slot = slots.find(hashpos); slot != slots.end()) {
+      data = std::move(slot->second);
+      data->ValidUpTo(count);
+    }
     slots.erase(hashpos);
     hashers.Feed({std::move(data), static_cast<std::size_t>(count)});
     hashpos += count;

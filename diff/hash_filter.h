@@ -14,7 +14,7 @@
 
 #include "diff/digest_set.h"
 #include "diff/hash_kind.h"
-#include "platform/pages.h"
+#include "diff/slot_buffer.h"
 
 namespace HashFilter {
 
@@ -56,11 +56,12 @@ class hashfilterbuf : public std::streambuf {
   void TransformFinalBlock();
 
  private:
-  using Buffer = std::shared_ptr<platform::PageBuffer>;
+  using Buffer = std::shared_ptr<SlotBuffer>;
 
-  Buffer SlotBuffer(std::int64_t start);
+  Buffer BufferOfSlot(std::int64_t start);
   bool AdvanceSlot();
   void UsePutArea(std::int64_t offset);
+  void NoteWritten();
   std::int64_t PutPosition() const { return slotpos + (pptr() - pbase()); }
   void Fail();
 

@@ -16,11 +16,9 @@ using Ancestors = std::vector<platform::FileIdentity>;
 void Descend(const std::wstring& root, const std::wstring& relativepath, Ancestors& ancestors,
              std::queue<std::wstring>& pathlist) {
   std::vector<std::pair<std::wstring, platform::FileIdentity>> subdirectories;
-  for (const FoundFile& found : FindFiles(root + relativepath + L"*")) {
-    if (!found.isdir ||
-        std::find(ancestors.begin(), ancestors.end(), found.identity) != ancestors.end()) {
-      continue;
-    }
+  for (const FoundFile& found :
+       FindFiles(root + relativepath + L"*", platform::EntryKinds::directories_only)) {
+    if (std::find(ancestors.begin(), ancestors.end(), found.identity) != ancestors.end()) continue;
     subdirectories.emplace_back(relativepath + found.name + L"\\", found.identity);
     pathlist.push(subdirectories.back().first);
   }

@@ -28,14 +28,16 @@ struct DirectoryEntry {
   FileIdentity identity;
 };
 
+enum class EntryKinds { all, directories_only };
+
 // Appends to `entries` the entries of the directory `path` ("/"-separated; empty means the
 // current directory) whose names `accept` lets through, in the order the file system returns
 // them. Links are followed: an entry describes what its link leads to. Entries that are neither
 // regular files nor directories (pipes, sockets, devices, broken links) and "." and ".." are
-// passed over, as is an entry that vanishes while it is read. Returns false when the directory
-// cannot be opened. Any thread.
+// passed over, as is an entry that vanishes while it is read; with directories_only, so is every
+// file. Returns false when the directory cannot be opened. Any thread.
 bool ListDirectory(const std::string& path, const std::function<bool(std::string_view)>& accept,
-                   std::vector<DirectoryEntry>& entries);
+                   EntryKinds kinds, std::vector<DirectoryEntry>& entries);
 
 // The identity of the directory at `path` (links followed); nothing when there is no directory.
 std::optional<FileIdentity> DirectoryIdentity(const std::string& path);

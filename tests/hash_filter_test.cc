@@ -151,6 +151,40 @@ TEST(HashFilter, SeekWithoutWriteExtendsTheDataWithZeros) {
   }
 }
 
+// Slot buffers are used again by later streams; bytes an earlier stream left behind must never
+// reach a digest in place of the zeros of unwritten positions.
+TEST(HashFilter, ReusedSlotBuffersReadAsZeroWhereNotWritten) {
+  const std::string ones(64 * kMiB, '\xff');
+  const struct {
+    const char* label;
+    std::vector<std::pair<std::size_t, std::string>> writes;  // (position, bytes)
+    std::size_t seek_last;                                    // then a seek without a write
+    std::string expected;
+  } cases[] = {
+      {"gap inside a slot", {{0, "ab"}, {5, "c"}}, 9, std::string("ab\0\0\0c\0\0\0", 9)},
+      {"slot entered past its start",
+       {{64 * kMiB + 10, "d"}},
+       64 * kMiB + 11,
+       std::string(64 * kMiB + 10, '\0') + "d"},
+      {"seek only", {}, 100, std::string(100, '\0')},
+  };
+  for (const auto& c : cases) {
+    {
+      hashfilter dirty(HashFilter::SHA1);  // leaves its slots full of 0xff
+      for (int slot = 0; slot < 2; ++slot) dirty.write(ones.data(), ones.size());
+      dirty.flush();
+    }
+    hashfilter filter(HashFilter::MD5);
+    for (const auto& [position, bytes] : c.writes) {
+      filter.seekp(position);
+      filter << bytes;
+    }
+    filter.seekp(c.seek_last);
+    filter.flush();
+    EXPECT_EQ(filter.md5(), OneShotDigest("MD5", c.expected)) << c.label;
+  }
+}
+
 TEST(HashFilter, FailedSeeksLeaveThePutPositionAlone) {
   using std::ios_base;
   const struct {
