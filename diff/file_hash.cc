@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <span>
 #include <system_error>
 
@@ -47,11 +48,14 @@ std::int64_t ReadBlock(int descriptor, std::span<char> room) {
 
 // A size of 0 shows 100 %, and a block read within the first millisecond shows no speed, rather
 // than dividing by zero.
-void ShowProgress(std::int64_t processed, std::int64_t size, std::uint64_t elapsed_ms) {
+std::string ProgressLine(std::int64_t processed, std::int64_t size, std::uint64_t elapsed_ms) {
   const double percent = size == 0 ? 100.0 : processed * 100.0 / size;
   const double speed = elapsed_ms == 0 ? 0.0 : processed / 1048576.0 * 1000.0 / elapsed_ms;
-  PrintErr("%" PRId64 " / %" PRId64 " bytes (%.2f %%) processed...(%.2f MiB/sec)\r", processed,
-           size, percent, speed);
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "%" PRId64 " / %" PRId64 " bytes (%.2f %%) processed...(%.2f MiB/sec)\r", processed,
+                size, percent, speed);
+  return line;
 }
 
 std::nullopt_t CannotRead(const std::wstring& absolutepath, int error, bool after_progress) {
@@ -89,11 +93,15 @@ std::optional<std::wstring> FileHash(std::wstring absolutepath, std::int64_t siz
     if (count < 0) return CannotRead(absolutepath, errno, shown);
     filter.rdbuf()->Commit(count);
     processed += count;
-    ShowProgress(processed, size, platform::TickCountMs() - start);
+    const std::string progress = ProgressLine(processed, size, platform::TickCountMs() - start);
     shown = true;
-    if (count < static_cast<std::int64_t>(room.size())) break;
+    // The last line goes out with the closing text in one write: a small file costs one.
+    if (count < static_cast<std::int64_t>(room.size())) {
+      WriteErr(progress + "\ndone.\n");
+      break;
+    }
+    WriteErr(progress);
   }
-  WriteErr("\ndone.\n");
   if (!filter.flush()) return CannotRead(absolutepath, ENOMEM, false);
   return HashText(filter, hashtype);
 }

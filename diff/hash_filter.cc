@@ -56,12 +56,15 @@ void hashfilterbuf::Fail() {
   setp(nullptr, nullptr);
 }
 
-// The writer has filled the current slot to its end and goes on with the next one.
+// The writer has filled the current slot to its end and goes on with the next one. The full slot
+// is handed to the digests before the next buffer is taken, so that a sequential writer reuses
+// the buffer whose hashing has just ended and holds no more than two.
 bool hashfilterbuf::AdvanceSlot() {
   NoteWritten();
   slotfull[slotpos] = true;
   slotpos += pptr() - pbase();
   endpos = std::max(endpos, slotpos);
+  TransformBlock();
   buffer = BufferOfSlot(slotpos);
   if (!buffer) {
     Fail();
@@ -76,16 +79,12 @@ int hashfilterbuf::overflow(int c) {
   if (!buffer || !AdvanceSlot()) return traits_type::eof();
   *pptr() = traits_type::to_char_type(c);
   pbump(1);
-  TransformBlock();
   return c;
 }
 
 std::span<char> hashfilterbuf::PutRoom() {
   if (!buffer) return {};
-  if (pptr() == epptr()) {
-    if (!AdvanceSlot()) return {};
-    TransformBlock();
-  }
+  if (pptr() == epptr() && !AdvanceSlot()) return {};
   return {pptr(), static_cast<std::size_t>(epptr() - pptr())};
 }
 
