@@ -102,6 +102,9 @@ std::optional<std::wstring> FileHash(std::wstring absolutepath, std::int64_t siz
     }
     WriteErr(progress);
   }
-  if (!filter.flush()) return CannotRead(absolutepath, ENOMEM, false);
+  if (!filter.flush()) {  // a digest failed: the read itself went well
+    WriteErr("cannot hash " + WideChartoUTF8(absolutepath) + "\n");
+    return std::nullopt;
+  }
   return HashText(filter, hashtype);
 }

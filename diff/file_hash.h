@@ -12,6 +12,7 @@
 // hexadecimal digest and "\n". Writes progress lines to standard error as it reads; `size` serves
 // only them. When the file cannot be opened or read to its end, writes "cannot read " with the
 // path and the system's reason to standard error and returns nothing: a failure is never a
-// digest. Main thread (it writes to standard error).
+// digest. A digest that fails (an algorithm missing from the crypto library) gives "cannot hash "
+// with the path, and nothing. Main thread (it writes to standard error).
 std::optional<std::wstring> FileHash(std::wstring absolutepath, std::int64_t size,
                                      HashFilter::Hash hashtype);
