@@ -55,7 +55,8 @@ std::vector<FoundFile> FindFiles(const std::wstring& search, platform::EntryKind
   platform::ListDirectory(
       DiskPath(directory),
       [&pattern](std::string_view name) {
-        return MatchesIgnoringCase(pattern, UTF8toWideChar(std::string(name)));
+        // "*", the pattern of every walk and of most searches, needs no look at the name.
+        return pattern == L"*" || MatchesIgnoringCase(pattern, UTF8toWideChar(std::string(name)));
       },
       kinds, entries);
   std::vector<FoundFile> found;

@@ -250,3 +250,23 @@ TEST(FindFiles, PatternIgnoresLetterCaseAndLooksOnlyInTheLastComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindFiles, ReportsSizesAndLastWriteTimesTo100Nanoseconds) {
+  TempTree tree;
+  tree.File("t/f.bin", std::string(5000, 'x'));
+  tree.Dir("t/sub");
+  tree.SetMtime("t/f.bin", 1'262'304'000, 123'456'789);
+  tree.SetMtime("t/sub", 1'262'304'000, 99);
+  const FILETIME whole = (1'262'304'000ULL + 11'644'473'600ULL) * platform::kTicksPerSecond;
+  std::map<std::wstring, std::pair<std::int64_t, FILETIME>> found;
+  for (const FoundFile& entry : FindFiles(tree.SystemPath("t/*"))) {
+    found[entry.name] = {entry.size, entry.mtime};
+  }
+  const std::map<std::wstring, std::pair<std::int64_t, FILETIME>> expected = {
+      {L"f.bin", {5000, whole + 1'234'567}}, {L"sub", {0, whole}}};
+  EXPECT_EQ(found, expected);
+}
+
+}  // namespace

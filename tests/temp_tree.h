@@ -46,9 +46,9 @@ class TempTree {
     std::filesystem::create_symlink(target, DiskPath(relative));
   }
   void Fifo(const std::string& relative) const { mkfifo(DiskPath(relative).c_str(), 0600); }
-  // Last write time in whole seconds since 1970 (UTC).
-  void SetMtime(const std::string& relative, std::time_t seconds) const {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  // Last write time in seconds and nanoseconds since 1970 (UTC).
+  void SetMtime(const std::string& relative, std::time_t seconds, long nanoseconds = 0) const {
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     utimensat(AT_FDCWD, DiskPath(relative).c_str(), times, 0);
   }
 
