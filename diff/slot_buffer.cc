@@ -22,8 +22,9 @@ void SlotBuffer::Reset() {
 
 namespace {
 
-// Enough for the slots that one stream has in flight at a time.
-constexpr std::size_t kMaxIdle = 4;
+// What a sequential writer holds at a time: the slot it fills and the one being hashed. More
+// would keep memory taken for the rest of the run after a burst of out-of-order slots.
+constexpr std::size_t kMaxIdle = 2;
 
 class SlotSupply {
  public:
