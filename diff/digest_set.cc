@@ -17,11 +17,15 @@ constexpr struct {
 
 DigestSet::DigestSet(std::uint32_t mask) {
   for (const auto& entry : kAlgorithms) {
-    if (mask & entry.kind) digests_.emplace(entry.kind, Digest(entry.algorithm));
+    if (mask & entry.kind) {
+      const Digest& digest = digests_.emplace(entry.kind, Digest(entry.algorithm)).first->second;
+      available_ = available_ && digest.ok();
+    }
   }
 }
 
 bool DigestSet::ok() const {
+  if (!available_ || !workers_.empty()) return available_;
   for (const auto& [kind, digest] : digests_) {
     if (!digest.ok()) return false;
   }

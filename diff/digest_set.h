@@ -20,7 +20,8 @@ class DigestSet {
  public:
   explicit DigestSet(std::uint32_t mask);
 
-  // False when one of the chosen algorithms is not available or has failed.
+  // False when one of the chosen algorithms is not available or has failed. While workers run the
+  // digests are theirs, so only availability is reported then.
   bool ok() const;
   void Feed(HashBlock block);
   // Waits for the workers and ends every digest.
@@ -34,6 +35,7 @@ class DigestSet {
 
   static constexpr std::size_t kParallelFrom = std::size_t{1} << 20;
   std::map<HashFilter::Hash, Digest> digests_;
+  bool available_ = true;  // every chosen algorithm could be set up
   // After the digests, so that the workers end before the digests they feed go.
   std::vector<std::unique_ptr<DigestWorker>> workers_;
 };
