@@ -1,9 +1,18 @@
-// PENDING MERGE: the local listing is built on its own branch, which brings the real version of
-// this header and of listLocal. Until then this declaration and diff/local_list_pending.cc hold
-// its place; delete the pending file when that branch is merged.
+// The local mode: the local search printed as sorted lines, with digests when asked.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "diff/param.h"
 
-// Lists the local tree described by `param` on standard output; returns the exit code.
+// Runs the local search, hashes every file when param.hash is set (writing a
+// "counter/total hash check:name" line to standard error before each), and returns the lines
+// listname + detail + hashtext, sorted by code point. A file that cannot be read keeps its line
+// without digest lines. Throws InvalidTargetError when the target does not compile.
+std::vector<std::wstring> findlocal(param::paramdata& param);
+
+// The local mode routine: writes the lines of findlocal to standard output, one per line, and
+// returns 0; a regular-expression target that does not compile writes "invalid regular
+// expression: ..." to standard error, lists nothing and returns 1.
 int listLocal(param::paramdata& param);

@@ -1,0 +1,23 @@
+// Runs KumuloDiff's local mode straight from a command line, without the service's API object,
+// so that the local listing and hashing can be timed on their own.
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "api/client.h"
+#include "diff/command_line.h"
+#include "diff/local_list.h"
+#include "diff/param.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::vector<std::wstring> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(UTF8toWideChar(argv[i]));
+  std::vector<wchar_t*> pointers;
+  for (std::wstring& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  param::paramdata param;
+  if (const auto exit_code = ParseCommandLine(argc, pointers.data(), param)) return *exit_code;
+  if (param.mode != param::local) return 1;
+  return listLocal(param);
+}

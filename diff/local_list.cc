@@ -1,0 +1,42 @@
+#include "diff/local_list.h"
+
+#include <algorithm>
+
+#include "api/client.h"
+#include "diff/console.h"
+#include "diff/file_hash.h"
+#include "diff/local_search.h"
+#include "diff/target.h"
+
+std::vector<std::wstring> findlocal(param::paramdata& param) {
+  std::vector<fileentry> entries = localsearch(param);
+  const std::string total = std::to_string(entries.size());
+  std::vector<std::wstring> lines;
+  lines.reserve(entries.size());
+  std::size_t counter = 0;
+  for (fileentry& entry : entries) {
+    ++counter;
+    if (!entry.isdir && param.hash != 0) {
+      WriteErr(std::to_string(counter) + "/" + total + " hash check:" + WideChartoUTF8(entry.name) +
+               "\n");
+      entry.hashtext =
+          FileHash(entry.absolutepath, entry.size, static_cast<HashFilter::Hash>(param.hash))
+              .value_or(L"");
+    }
+    lines.push_back(entry.listname + entry.detail + entry.hashtext);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+int listLocal(param::paramdata& param) {
+  std::vector<std::wstring> lines;
+  try {
+    lines = findlocal(param);
+  } catch (const InvalidTargetError& error) {
+    WriteErr(std::string(error.what()) + "\n");
+    return 1;
+  }
+  for (const std::wstring& line : lines) WriteOut(line + L"\n");
+  return 0;
+}

@@ -1,0 +1,32 @@
+// Zero-filled read-write memory taken from the operating system in whole pages.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A block of zero-filled pages from an anonymous mapping, released when the object goes. A block
+// that could not be had is empty (data() is null, size() is 0); nothing may be written to it.
+// Move-only; one thread at a time, though the block may be released on any thread.
+class PageBuffer {
+ public:
+  PageBuffer() = default;
+  explicit PageBuffer(std::size_t size);
+  PageBuffer(PageBuffer&& other) noexcept;
+  PageBuffer& operator=(PageBuffer&& other) noexcept;
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  ~PageBuffer();
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  void Release();
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,193 @@
+#include "diff/local_list.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "diff/file_hash.h"
+#include "diff/hash_filter.h"
+#include "one_shot_digest.h"
+#include "temp_tree.h"
+#include "tz_scope.h"
+
+namespace {
+
+constexpr std::uint32_t kMd5Sha1 = HashFilter::MD5 | HashFilter::SHA1;
+
+param::paramdata LocalParam(std::wstring target, bool recursion = true) {
+  param::paramdata param;
+  param.mode = param::local;
+  param.local.target = std::move(target);
+  param.local.recursion = recursion;
+  return param;
+}
+
+struct ListingRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+ListingRun ListLocal(param::paramdata& param) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ListingRun run;
+  run.exit_code = listLocal(param);
+  run.out = testing::internal::GetCapturedStdout();
+  run.err = testing::internal::GetCapturedStderr();
+  return run;
+}
+
+std::string HashLines(const std::string& content) {
+  return "MD5:" + OneShotDigest("MD5", content) + "\nSHA1:" + OneShotDigest("SHA1", content) + "\n";
+}
+
+TEST(LocalList, LinesAreSortedByCodePoint) {
+  TempTree tree;
+  tree.File("d/b.txt");
+  tree.File("d/a.txt");
+  tree.File("d/B.txt");
+  tree.File("d/\xC3\xA4.txt");  // ä
+  tree.File("d/sub/c.txt");
+  param::paramdata param = LocalParam(tree.Path("d/"));
+  const ListingRun run = ListLocal(param);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "B.txt\na.txt\nb.txt\nsub\\\nsub\\c.txt\n\xC3\xA4.txt\n");
+}
+
+TEST(LocalList, IgnoringDirectoriesGivesDirectoryLinesThatSortFirst) {
+  TempTree tree;
+  tree.File("d/sub/a.txt");
+  tree.File("d/z.txt");
+  param::paramdata param = LocalParam(tree.Path("d/"));
+  param.local.ignoredir = true;
+  EXPECT_EQ(ListLocal(param).out, "\na.txt\nz.txt\n");
+  param.verbose = true;
+  const std::string out = ListLocal(param).out;
+  EXPECT_TRUE(out.starts_with("\nSize: 0 (0.00Byte)\nmTime: ")) << out;
+}
+
+TEST(LocalList, DigestLinesFollowTheNameAndTheDetail) {
+  TzScope utc("UTC");
+  TempTree tree;
+  tree.File("d/f.txt", "abc");
+  tree.Dir("d/sub");
+  tree.SetMtime("d/f.txt", 1'262'304'000);  // 2010-01-01 00:00:00 UTC
+  tree.SetMtime("d/sub", 1'262'304'000);
+  param::paramdata param = LocalParam(tree.Path("d/"));
+  param.hash = kMd5Sha1;
+  EXPECT_EQ(ListLocal(param).out, "f.txt\n" + HashLines("abc") + "\nsub\\\n");
+  param.verbose = true;
+  EXPECT_EQ(ListLocal(param).out,
+            "f.txt\nSize: 3 (3.00Byte)\nmTime: 2010/01/01_00:00:00.000\n\n" + HashLines("abc") +
+                "\nsub\\\nSize: 0 (0.00Byte)\nmTime: 2010/01/01_00:00:00.000\n\n");
+}
+
+TEST(LocalList, HashCheckCounterCountsDirectoriesToo) {
+  TempTree tree;
+  tree.File("d/a.txt", "1");
+  tree.File("d/b.txt", "2");
+  tree.Dir("d/sub");
+  param::paramdata param = LocalParam(tree.Path("d/"), false);
+  param.hash = HashFilter::MD5;
+  const std::string err = ListLocal(param).err;
+  const std::regex check(R"((\d+)/3 hash check:([ab])\.txt\n)");
+  std::set<std::string> counters;
+  for (std::sregex_iterator it(err.begin(), err.end(), check), end; it != end; ++it) {
+    counters.insert((*it)[1]);
+  }
+  EXPECT_EQ(counters.size(), 2u) << err;
+  EXPECT_EQ(err.find("hash check:sub"), std::string::npos);
+}
+
+// As root no permission stops a read, so the unreadable file is a link to this process's own
+// memory image: it is a regular file to the walk and opens, but reading its first page fails.
+TEST(LocalList, UnreadableFileGetsNoDigestLines) {
+  TempTree tree;
+  tree.File("d/good.txt", "abc");
+  tree.Link("d/mem", "/proc/self/mem");
+  param::paramdata param = LocalParam(tree.Path("d/"));
+  param.hash = kMd5Sha1;
+  const ListingRun run = ListLocal(param);
+  EXPECT_EQ(run.out, "good.txt\n" + HashLines("abc") + "\nmem\n");
+  EXPECT_NE(run.err.find("cannot read " + WideChartoUTF8(tree.SystemPath("d/mem")) +
+                         ": Input/output error\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(LocalList, InvalidRegularExpressionListsNothingAndFails) {
+  TempTree tree;
+  tree.File("d/a.txt");
+  param::paramdata param = LocalParam(L"a(");
+  param.local.base = tree.Path("d/");
+  param.local.regex = true;
+  const ListingRun run = ListLocal(param);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("invalid regular expression: a(: "), std::string::npos) << run.err;
+}
+
+TEST(FileHash, FailuresAreNotDigests) {
+  TempTree tree;
+  tree.Dir("a-directory");
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"missing.txt", "No such file or directory"},  // gone between walk and hash
+      {"a-directory", "Is a directory"},             // opens, but cannot be read
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FileHash(tree.SystemPath(c.path), 0, HashFilter::MD5)) << c.path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot read " + WideChartoUTF8(tree.SystemPath(c.path)) + ": " + c.reason + "\n");
+  }
+}
+
+TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
+  TempTree tree;
+  constexpr std::int64_t kSlot = HashFilter::kSlotSize;
+  const struct {
+    std::int64_t size;
+    std::vector<std::int64_t> progress;  // processed counts shown
+  } cases[] = {
+      {0, {0}},
+      {3, {3}},
+      {kSlot, {kSlot, kSlot}},  // the second read meets the end at once
+      {kSlot + 5, {kSlot, kSlot + 5}},
+  };
+  for (const auto& c : cases) {
+    std::string content(c.size, '\0');
+    for (std::int64_t i = 0; i < c.size; i += 4096) content[i] = static_cast<char>(i >> 12);
+    tree.File("f.bin", content);
+    testing::internal::CaptureStderr();
+    const std::optional<std::wstring> text =
+        FileHash(tree.SystemPath("f.bin"), c.size, HashFilter::SHA256);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, UTF8toWideChar("\nSHA256:" + OneShotDigest("SHA256", content) + "\n"));
+    std::istringstream lines(err);
+    std::vector<std::int64_t> shown;
+    std::string line;
+    while (std::getline(lines, line, '\r')) {
+      std::int64_t processed, size;
+      double percent;
+      if (std::sscanf(line.c_str(), "%ld / %ld bytes (%lf %%)", &processed, &size, &percent) == 3) {
+        shown.push_back(processed);
+        EXPECT_EQ(size, c.size);
+        EXPECT_NEAR(percent, c.size == 0 ? 100.0 : processed * 100.0 / c.size, 0.01);
+      }
+    }
+    EXPECT_EQ(shown, c.progress) << err;
+    EXPECT_TRUE(err.ends_with(")\r\ndone.\n")) << err;
+  }
+  testing::internal::CaptureStderr();
+  FileHash(tree.SystemPath("f.bin"), 0, HashFilter::MD5);  // a size of 0 but bytes read
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(" bytes (100.00 %) processed...("),
+            std::string::npos);
+}
+
+}  // namespace
