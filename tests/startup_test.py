@@ -12,6 +12,8 @@ from local_service import LocalService, browser_answer
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 GRANT = "/v1/oauth2/access_token?"
 PROFILE = "/v1/user/profile?"
+LISTING = ("a.txt\nMD5:b1946ac92492d2347c6235b4d2611184\n\nsub\\\nsub\\b.txt\n"
+           "MD5:591785b794601e212b260e25925636fd\n\n")
 
 
 class StartUpTest(unittest.TestCase):
@@ -35,9 +37,10 @@ class StartUpTest(unittest.TestCase):
 
     def test_first_run_signs_in_once_and_the_next_uses_the_saved_token(self):
         with LocalService() as service:
-            code, _, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5",
-                                            answer=browser_answer())
+            code, out, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5",
+                                              answer=browser_answer())
             self.assertEqual(code, 0, err)
+            self.assertEqual(out, LISTING)
             echoes = " recursion mode\n hash: MD5 \n local list mode \n"
             self.assertTrue(err.startswith(echoes), err)
             self.assertLess(err.index(echoes), err.index("/v1/oauth2/authenticate?client_id="))
@@ -45,8 +48,8 @@ class StartUpTest(unittest.TestCase):
             self.assertEqual(stat.S_IMODE(os.stat(self.token).st_mode), 0o600)
 
             seen = len(service.requests())
-            code, _, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5")
-            self.assertEqual(code, 0, err)
+            code, out, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5")
+            self.assertEqual((code, out), (0, LISTING), err)
             self.assertNotIn("/v1/oauth2/authenticate", err)
             self.assertEqual(len(service.requests()[seen:]), 1)
             self.assertEqual(self.count(service, PROFILE, seen), 1)
