@@ -48,6 +48,7 @@ echo
 
 echo "# Second run: the saved token is checked with one request; no sign-in."
 run local "$demo/docs/" /r /hash md5 /size 1- /date 2000/01/01- /maxthread 4
+echo "# The remote listing and the comparison are not built yet: they end once the token is checked."
 run diff "$demo/docs/" /docs/ /r /v
 
 echo "# Without a usable token and with the sign-in cancelled (an empty line):"
