@@ -4,4 +4,5 @@
 #include "api/download_limit.h"
 #include "api/http_client.h"
 #include "api/json.h"
+#include "api/kumulo_api.h"
 #include "api/text.h"

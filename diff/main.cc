@@ -5,15 +5,25 @@
 
 #include "api/client.h"
 #include "diff/command_line.h"
+#include "diff/console.h"
+#include "diff/mainproc.h"
 #include "diff/param.h"
+#include "diff/sta_helper.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::setlocale(LC_ALL, "");
   param::paramdata param;
   if (const std::optional<int> exit_code = ParseCommandLine(argc, argv, param)) return *exit_code;
-  // The API object and the mode routines are not part of this build yet: a complete command line
-  // ends here.
-  return 0;
+  // The one API object of the run lives until the process ends and is never destroyed, so the
+  // token file is written only when a token is granted. Held by a static so that it stays
+  // reachable to the end.
+  static KumuloAPI* const API = new KumuloAPI();
+  STA_helper helper(API);
+  if (!helper.Run()) {
+    WriteErr("KumuloAPI initialize error\n");
+    return -1;
+  }
+  return mainproc(*API, param);
 }
 
 int main(int argc, char** argv) {

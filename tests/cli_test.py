@@ -5,11 +5,22 @@ import unittest
 
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 VERSION_LINE = "KumuloDiff version 1.0.0.6\n\n"
+CONNECT_FAILURE = "Error attempting to connect\n"
 
 
 def run(*args):
-    result = subprocess.run([PROGRAM, *args], capture_output=True, env={**os.environ, "TZ": "UTC0"})
+    result = subprocess.run([PROGRAM, *args], capture_output=True, stdin=subprocess.DEVNULL,
+                            env={**os.environ, "TZ": "UTC0"})
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+
+def run_past_command_line(test, *args):
+    """Runs a complete command line while no service listens (the test holds the service port):
+    the run goes on to connect, which ends it with status 2. Returns (stdout, the echoes)."""
+    code, out, err = run(*args)
+    test.assertEqual(code, 2, err)
+    test.assertIn(CONNECT_FAILURE, err)
+    return out, err[:err.index(CONNECT_FAILURE)]
 
 
 class UsageTest(unittest.TestCase):
@@ -51,12 +62,11 @@ class UsageTest(unittest.TestCase):
 
 class EchoTest(unittest.TestCase):
     def test_switches_are_echoed_in_order_then_the_mode(self):
-        code, out, err = run("diff", "l", "r", "/r", "/d", "/v", "/ignoretime", "/ignoresize",
-                             "/localr", "/remoter", "/locald", "/remoted", "/regex",
-                             "/localregex", "/remoteregex", "/localbase", "lb", "/remotebase",
-                             "rb", "/size", "100-10", "/date", "2012-2010", "/hash", "md5",
-                             "/hash", "sha1", "/maxthread", "2K", "-x")
-        self.assertEqual(code, 0)
+        out, err = run_past_command_line(
+            self, "diff", "l", "r", "/r", "/d", "/v", "/ignoretime", "/ignoresize", "/localr",
+            "/remoter", "/locald", "/remoted", "/regex", "/localregex", "/remoteregex",
+            "/localbase", "lb", "/remotebase", "rb", "/size", "100-10", "/date", "2012-2010",
+            "/hash", "md5", "/hash", "sha1", "/maxthread", "2K", "-x")
         self.assertEqual(out, "")
         self.assertEqual(err, "".join([
             " recursion mode\n", " ignore directroy tree\n", " verbose output\n",
@@ -72,31 +82,29 @@ class EchoTest(unittest.TestCase):
     def test_maxthread_values(self):
         for value, echo in [("500", "100"), ("2K", "100"), ("x", "-1"), ("0", "0"), ("3", "3")]:
             with self.subTest(value=value):
-                _, _, err = run("local", "t", "/maxthread", value)
+                _, err = run_past_command_line(self, "local", "t", "/maxthread", value)
                 self.assertEqual(err.splitlines()[0], " download thread max:" + echo)
 
     def test_unreadable_values_echo_nothing(self):
-        code, _, err = run("local", "t", "/size", "200", "/date", "20100101", "/hash", "Md5")
-        self.assertEqual(code, 0)
+        _, err = run_past_command_line(self, "local", "t", "/size", "200", "/date", "20100101",
+                                       "/hash", "Md5")
         self.assertEqual(err, " local list mode \n local target:t\n")
 
     def test_targets_and_output_are_utf8(self):
-        code, _, err = run("list", "\u00e9t\u00e9\\\U0001F600", "/remotebase", "/\u00fc")
-        self.assertEqual(code, 0)
+        _, err = run_past_command_line(self, "list", "\u00e9t\u00e9\\\U0001F600", "/remotebase",
+                                       "/\u00fc")
         self.assertEqual(err, " remotebase : /\u00fc\n remote list mode \n"
                               " remote target:\u00e9t\u00e9\\\U0001F600\n")
 
 
 class SlashRuleTest(unittest.TestCase):
     def test_absolute_paths_are_targets_and_switch_names_are_switches(self):
-        code, _, err = run("local", "/data/photos/", "/R", "/regex", "-rfoo")
-        self.assertEqual(code, 0)
+        _, err = run_past_command_line(self, "local", "/data/photos/", "/R", "/regex", "-rfoo")
         self.assertEqual(err, " recursion mode\n regular expression mode\n recursion mode\n"
                               " local list mode \n local target:/data/photos/\n")
 
     def test_a_slash_word_that_names_no_switch_takes_a_target_slot(self):
-        code, _, err = run("diff", "/home/a", "/rfoo")
-        self.assertEqual(code, 0)
+        _, err = run_past_command_line(self, "diff", "/home/a", "/rfoo")
         self.assertIn(" remote target:/rfoo\n local target:/home/a\n", err)
 
 

@@ -1,0 +1,62 @@
+// The service client: one verified connection to the API host (it is an HttpsClient) and the
+// access token of one account.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "api/export.h"
+#include "api/http_client.h"
+#include "api/json.h"
+
+// Construction connects (the process ends when the host cannot be reached or verified) and loads
+// the token saved in the file "token" of the working directory; a missing or unreadable file
+// means no token, silently. Destruction saves a non-empty token to that file (owner-only) and
+// leaves the file alone when the token is empty.
+//
+// Operations report by their results and never throw: service operations write their name and
+// " failed" and the reply body to standard error; the console sign-in writes to standard output.
+// The password is never stored or written out; the token goes only to the token file and, in
+// the requests' queries, to the service.
+//
+// Threads: one thread at a time; the object may be handed to another thread between operations.
+// Neither copyable nor assignable.
+class KUMULO_EXPORT KumuloAPI : public HttpsClient {
+ public:
+  enum copymode : int { copy = 0, move = 1 };
+
+  KumuloAPI();
+  ~KumuloAPI();
+
+  // The account's profile, parsed; an empty pointer when the reply's status is not 200.
+  std::shared_ptr<jsonitem> GetUserProfile();
+
+  // True when a usable token is held: a saved one that the service accepts (one profile request),
+  // or one granted after the web sign-in (which saves it). False when the sign-in is cancelled or
+  // the grant fails. Prints nothing itself.
+  bool prepare();
+
+  // Sign-in at the console (e-mail, password read without echo, confirmation by number) followed
+  // by the grant. 0 when a token was granted, 1 on any failure (with a message on standard output).
+  int authenticate();
+
+  // Sign-in in the browser (api/login_window.h) followed by the grant. 0 granted; 1 cancelled or
+  // the grant failed; 2 the code is empty as narrow text.
+  int authenticate_Web();
+
+  // Exchanges the authorization code for the token, keeps it and saves it when it is not empty.
+  // 0 when the reply's status is 200 (even without a token in it); otherwise prints
+  // "Grant access_token failed" on standard output and returns 1.
+  int Grant_token(std::string auth_code);
+
+ private:
+  // Steps of the console sign-in; those that can fail return false after their message.
+  bool RequestLoginPage();
+  bool PostLogin(const std::string& email, const std::string& password);
+  void FollowRedirect(const std::string& location);
+  bool ConfirmAccess();
+
+  std::string cookie;   // Cookie header of the next console sign-in request
+  std::string referer;  // target of the last console sign-in request
+  std::wstring access_token;
+};

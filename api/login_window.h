@@ -1,0 +1,25 @@
+// The sign-in window, as a console dialogue: the user signs in with a web browser and hands the
+// result back on standard input. Internal to the library.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+class LoginKumulo {
+ public:
+  // Writes the service's sign-in address to standard error and asks on standard input for the
+  // address the browser ended on, or the bare authorization code. Blocks until a line arrives.
+  // Returns the code; an empty text means cancelled (an empty line or the end of input).
+  std::wstring Login();
+
+  // The same dialogue on the given streams.
+  static std::wstring Login(std::istream& in, std::ostream& out);
+};
+
+// The browser's sign-in address: the authenticate page with this client and its redirect URL.
+std::string SignInAddress();
+
+// The code in what the user typed: everything after "authorization_code=" when the line holds it
+// (the address the browser ended on), otherwise the line itself; blanks around it are dropped.
+std::string CodeFromAnswer(const std::string& line);

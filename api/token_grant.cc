@@ -1,0 +1,36 @@
+// The web sign-in and the exchange of an authorization code for the access token.
+#include <iostream>
+
+#include "api/api_constants.h"
+#include "api/kumulo_api.h"
+#include "api/login_window.h"
+#include "api/text.h"
+#include "api/token_file.h"
+
+int KumuloAPI::authenticate_Web() {
+  LoginKumulo window;
+  const std::wstring answer = window.Login();
+  if (answer.empty()) return 1;
+  const std::string code = SystemStringToStdString(answer);
+  if (code.empty()) return 2;
+  return Grant_token(code);
+}
+
+int KumuloAPI::Grant_token(std::string auth_code) {
+  Clear();
+  request.params["code"] = auth_code;
+  request.params["secret"] = ClientSecret;
+  GET(API_Granttoken);
+  if (response.status != 200) {
+    std::cout << "Grant access_token failed" << std::endl;
+    return 1;
+  }
+  const std::shared_ptr<jsonitem> reply =
+      jsonitem::Create(std::string(response.body.begin(), response.body.end()));
+  access_token = (*(*reply)["result"])["access_token"]->GetString();
+  // The reply holds the token: it is not kept where a debug dump would show it.
+  response.body.assign(response.body.size(), '\0');
+  response.body.clear();
+  if (!access_token.empty()) SaveToken(access_token);
+  return 0;
+}

@@ -1,0 +1,79 @@
+"""The local service on the build's port for end-to-end tests of the built programs, and the
+service's own browser walk to sign in. The build's files come from the environment:
+KUMULO_SETTINGS (<build>/kumulo_settings.json) and KUMULO_SERVICE (service/kumulo_service.py).
+Tests that use it hold the ctest resource lock "service_port"."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+SETTINGS_FILE = os.environ.get("KUMULO_SETTINGS", "")
+SERVICE_SCRIPT = os.environ.get("KUMULO_SERVICE", "")
+sys.path.insert(0, os.path.dirname(SERVICE_SCRIPT))
+
+import signin  # noqa: E402  (the service's browser walk, found through the path set above)
+
+
+def build_settings():
+    with open(SETTINGS_FILE, encoding="utf-8") as stream:
+        return json.load(stream)
+
+
+class LocalService:
+    """Runs the service while the `with` block lasts, with an account root, a request log and a
+    fault plan in a temporary directory of its own."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="kumulo-e2e-")
+        self.root = os.path.join(self.dir, "account")
+        self.log_path = os.path.join(self.dir, "requests.log")
+        self.faults_path = os.path.join(self.dir, "faults.json")
+        os.makedirs(self.root)
+        self.set_faults([])
+        self.process = subprocess.Popen(
+            [sys.executable, SERVICE_SCRIPT, "--settings", SETTINGS_FILE, "--root", self.root,
+             "--host", "127.0.0.1", "--log", self.log_path, "--faults", self.faults_path],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        line = self.process.stdout.readline()
+        if "listening" not in line:
+            self.__exit__(None, None, None)
+            raise RuntimeError("the service did not start: " + line)
+        return self
+
+    def __exit__(self, *exception):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def set_faults(self, rules):
+        # Renamed into place, so that the service never reads half a plan.
+        with open(self.faults_path + ".next", "w", encoding="utf-8") as plan:
+            json.dump(rules, plan)
+        os.replace(self.faults_path + ".next", self.faults_path)
+
+    def requests(self):
+        """(method, target) of every request received so far, in order."""
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="utf-8") as log:
+            return [(entry["method"], entry["target"])
+                    for entry in map(json.loads, filter(str.strip, log))]
+
+
+def browser_answer():
+    """Signs in through the service's pages as a user's browser does and returns the address the
+    browser ends on, as the user hands it to the program."""
+    settings = build_settings()
+    code = signin.obtain_code(f"https://localhost:{settings['port']}", settings["ca_cert"],
+                              signin.DEFAULT_USER, signin.DEFAULT_PASSWORD,
+                              settings["client_id"], settings["redirect_url"])
+    return f"{settings['redirect_url']}?authorization_code={code}\n"

@@ -1,0 +1,89 @@
+"""End-to-end tests of a run's start-up: the built program signs in against the local service,
+keeps its token in the working directory, and reports a failed start."""
+import os
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+from local_service import LocalService, browser_answer
+
+PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
+GRANT = "/v1/oauth2/access_token?"
+PROFILE = "/v1/user/profile?"
+LISTING = ("a.txt\nMD5:b1946ac92492d2347c6235b4d2611184\n\nsub\\\nsub\\b.txt\n"
+           "MD5:591785b794601e212b260e25925636fd\n\n")
+
+
+class StartUpTest(unittest.TestCase):
+    def setUp(self):
+        self.cwd = tempfile.mkdtemp(prefix="kumulo-run-")
+        self.addCleanup(shutil.rmtree, self.cwd, True)
+        self.tree = os.path.join(self.cwd, "docs")
+        os.makedirs(os.path.join(self.tree, "sub"))
+        for name, text in [("a.txt", "hello\n"), ("sub/b.txt", "world\n")]:
+            with open(os.path.join(self.tree, name), "w", encoding="utf-8") as file:
+                file.write(text)
+        self.token = os.path.join(self.cwd, "token")
+
+    def run_program(self, *args, answer=""):
+        result = subprocess.run([PROGRAM, *args], input=answer.encode(), capture_output=True,
+                                cwd=self.cwd, timeout=60)
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    def count(self, service, prefix, since=0):
+        return sum(target.startswith(prefix) for _, target in service.requests()[since:])
+
+    def test_first_run_signs_in_once_and_the_next_uses_the_saved_token(self):
+        with LocalService() as service:
+            code, out, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5",
+                                              answer=browser_answer())
+            self.assertEqual(code, 0, err)
+            self.assertEqual(out, LISTING)
+            echoes = " recursion mode\n hash: MD5 \n local list mode \n"
+            self.assertTrue(err.startswith(echoes), err)
+            self.assertLess(err.index(echoes), err.index("/v1/oauth2/authenticate?client_id="))
+            self.assertEqual((self.count(service, GRANT), self.count(service, PROFILE)), (1, 0))
+            self.assertEqual(stat.S_IMODE(os.stat(self.token).st_mode), 0o600)
+
+            seen = len(service.requests())
+            code, out, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5")
+            self.assertEqual((code, out), (0, LISTING), err)
+            self.assertNotIn("/v1/oauth2/authenticate", err)
+            self.assertEqual(len(service.requests()[seen:]), 1)
+            self.assertEqual(self.count(service, PROFILE, seen), 1)
+
+    def test_remote_modes_end_after_the_token_is_checked(self):
+        with LocalService() as service:
+            self.assertEqual(self.run_program("list", "/", answer=browser_answer())[0], 0)
+            seen = len(service.requests())
+            for args in [("list", "/"), ("diff", self.tree + "/", "/")]:
+                with self.subTest(args=args):
+                    code, out, _ = self.run_program(*args)
+                    self.assertEqual((code, out), (0, ""))
+            self.assertEqual(self.count(service, PROFILE, seen), 2)
+            self.assertEqual(len(service.requests()), seen + 2)
+
+    def test_cancelled_or_failed_sign_in_ends_the_run(self):
+        with LocalService() as service:
+            for answer in ["", "\n", "not-a-code\n"]:
+                with self.subTest(answer=answer):
+                    code, out, err = self.run_program("local", self.tree + "/", answer=answer)
+                    self.assertEqual(code, 255)
+                    self.assertTrue(err.endswith("KumuloAPI initialize error\n"), err)
+                    expected = "Grant access_token failed\n" if answer.strip() else ""
+                    self.assertEqual(out, expected)
+                    self.assertFalse(os.path.exists(self.token))
+            self.assertEqual(self.count(service, PROFILE), 0)
+
+    def test_service_down_ends_the_run_at_the_connection(self):
+        code, out, err = self.run_program("local", self.tree + "/")
+        self.assertEqual((code, out), (2, ""))
+        self.assertTrue(err.startswith(" local list mode \n local target:" + self.tree +
+                                       "/\nError attempting to connect\n"), err)
+        self.assertFalse(os.path.exists(self.token))
+
+
+if __name__ == "__main__":
+    unittest.main()
