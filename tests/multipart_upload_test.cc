@@ -1,6 +1,7 @@
 // Multipart upload through the HTTPS client to the local service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -181,9 +182,12 @@ TEST(MultipartUpload, FileShrinkingWhileSentFailsTheUpload) {
   EXPECT_EQ(u.client.GET("/v1/user/profile"), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(u.client.response.status, 200);
+  // The service logs the broken upload when it notices the closed connection, which may come
+  // after the profile request on the new connection.
   const auto requests = u.service.Requests();
-  ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.back().method, "GET");
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+    return request.method == "GET" && request.status == 200;
+  }));
   for (const auto& request : requests) {
     EXPECT_TRUE(request.method != "POST" || request.status != 200);
   }
