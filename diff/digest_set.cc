@@ -1,59 +1,100 @@
 #include "diff/digest_set.h"
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace {
 
+// `cost`: CPU time per byte relative to SHA-1, as OpenSSL's implementations take on x86-64.
 constexpr struct {
   HashFilter::Hash kind;
   const char* algorithm;
+  int cost;
 } kAlgorithms[] = {
-    {HashFilter::SHA512, "SHA512"},       {HashFilter::SHA384, "SHA384"},
-    {HashFilter::SHA256, "SHA256"},       {HashFilter::SHA1, "SHA1"},
-    {HashFilter::RIPEMD160, "RIPEMD160"}, {HashFilter::MD5, "MD5"},
+    {HashFilter::SHA512, "SHA512", 18},       {HashFilter::SHA384, "SHA384", 19},
+    {HashFilter::SHA256, "SHA256", 11},       {HashFilter::SHA1, "SHA1", 10},
+    {HashFilter::RIPEMD160, "RIPEMD160", 60}, {HashFilter::MD5, "MD5", 26},
 };
+
+int CostOf(HashFilter::Hash kind) {
+  for (const auto& entry : kAlgorithms) {
+    if (entry.kind == kind) return entry.cost;
+  }
+  return 1;
+}
 
 }  // namespace
 
 DigestSet::DigestSet(std::uint32_t mask) {
   for (const auto& entry : kAlgorithms) {
     if (mask & entry.kind) {
-      const Digest& digest = digests_.emplace(entry.kind, Digest(entry.algorithm)).first->second;
+      Digest& digest = digests_.emplace(entry.kind, Digest(entry.algorithm)).first->second;
       available_ = available_ && digest.ok();
     }
   }
+  for (auto& [kind, digest] : digests_) all_.push_back(&digest);
 }
 
+DigestSet::~DigestSet() { WaitForWorkers(); }
+
 bool DigestSet::ok() const {
-  if (!available_ || !workers_.empty()) return available_;
+  if (!available_ || !groups_.empty()) return available_;
   for (const auto& [kind, digest] : digests_) {
     if (!digest.ok()) return false;
   }
   return true;
 }
 
+std::size_t DigestSet::ParallelFrom() const {
+  return all_.size() > 1 ? std::size_t{16} << 10 : std::size_t{1} << 20;
+}
+
 void DigestSet::Feed(HashBlock block) {
-  if (workers_.empty() && block.size >= kParallelFrom) StartWorkers();
-  if (workers_.empty()) {
-    for (auto& [kind, digest] : digests_) FeedBlock(digest, block);
+  if (groups_.empty() && block.size >= ParallelFrom()) StartWorkers();
+  if (groups_.empty()) {
+    FeedBlock(all_, block);
     return;
   }
-  for (const auto& worker : workers_) worker->Push(block);
+  auto& lanes = DigestLanes();
+  for (std::size_t i = 0; i < groups_.size(); ++i) lanes[i]->Push(groups_[i], block);
 }
 
 void DigestSet::StartWorkers() {
   try {
-    for (auto& [kind, digest] : digests_)
-      workers_.push_back(std::make_unique<DigestWorker>(digest));
+    groups_ = GroupByCost(DigestLanes().size());
   } catch (const std::system_error&) {
     // Without threads the digests still run, one after the other on the calling thread.
-    workers_.clear();
   }
 }
 
+void DigestSet::WaitForWorkers() {
+  if (groups_.empty()) return;
+  auto& lanes = DigestLanes();
+  for (std::size_t i = 0; i < groups_.size(); ++i) lanes[i]->Wait();
+}
+
+// Longest first, each to the group with the least cost so far: one thread per digest would let the
+// fast digests take as many cores as the slow ones, and leave the slowest running alone at the
+// end of every block.
+std::vector<std::vector<Digest*>> DigestSet::GroupByCost(std::size_t lanes) {
+  std::vector<std::pair<int, Digest*>> by_cost;
+  for (auto& [kind, digest] : digests_) by_cost.emplace_back(CostOf(kind), &digest);
+  std::sort(by_cost.begin(), by_cost.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::vector<Digest*>> groups(std::min(lanes, by_cost.size()));
+  std::vector<int> load(groups.size(), 0);
+  for (const auto& [cost, digest] : by_cost) {
+    const auto lightest = std::min_element(load.begin(), load.end()) - load.begin();
+    groups[lightest].push_back(digest);
+    load[lightest] += cost;
+  }
+  return groups;
+}
+
 void DigestSet::Finish() {
-  for (const auto& worker : workers_) worker->Wait();
-  workers_.clear();
+  WaitForWorkers();
+  groups_.clear();
   for (auto& [kind, digest] : digests_) digest.Finish();
 }
 

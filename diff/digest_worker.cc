@@ -1,16 +1,27 @@
 #include "diff/digest_worker.h"
 
+#include <algorithm>
 #include <utility>
 
-void FeedBlock(Digest& digest, const HashBlock& block) {
-  if (block.buffer) {
-    digest.Update(block.buffer->data(), block.size);
-  } else {
-    digest.UpdateZeros(block.size);
+namespace {
+
+// Small enough to stay in the core's cache while every digest of a group reads it.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
+
+}  // namespace
+
+void FeedBlock(const std::vector<Digest*>& digests, const HashBlock& block) {
+  if (!block.buffer) {
+    for (Digest* digest : digests) digest->UpdateZeros(block.size);
+    return;
+  }
+  for (std::size_t at = 0; at < block.size; at += kPieceSize) {
+    const std::size_t size = std::min(kPieceSize, block.size - at);
+    for (Digest* digest : digests) digest->Update(block.buffer->data() + at, size);
   }
 }
 
-DigestWorker::DigestWorker(Digest& digest) : digest_(digest), thread_([this] { Run(); }) {}
+DigestWorker::DigestWorker() : thread_([this] { Run(); }) {}
 
 DigestWorker::~DigestWorker() {
   {
@@ -21,11 +32,11 @@ DigestWorker::~DigestWorker() {
   thread_.join();
 }
 
-void DigestWorker::Push(HashBlock block) {
+void DigestWorker::Push(const std::vector<Digest*>& digests, HashBlock block) {
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !busy_; });
-    next_ = std::move(block);
+    next_ = Job{&digests, std::move(block)};
     busy_ = true;
   }
   changed_.notify_all();
@@ -41,13 +52,23 @@ void DigestWorker::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || next_; });
     if (!next_) return;
-    HashBlock block = std::move(*next_);
+    Job job = std::move(*next_);
     next_.reset();
     lock.unlock();
-    FeedBlock(digest_, block);
-    block = {};  // the buffer goes back before the writer is told, so it can be used again
+    FeedBlock(*job.digests, job.block);
+    job.block = {};  // the buffer goes back before the writer is told, so it can be used again
     lock.lock();
     busy_ = false;
     changed_.notify_all();
   }
+}
+
+std::vector<std::unique_ptr<DigestWorker>>& DigestLanes() {
+  static std::vector<std::unique_ptr<DigestWorker>> lanes = [] {
+    std::vector<std::unique_ptr<DigestWorker>> made;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) made.push_back(std::make_unique<DigestWorker>());
+    return made;
+  }();
+  return lanes;
 }

@@ -1,4 +1,4 @@
-// A thread that feeds blocks of a stream to one digest, in the order they are handed over.
+// A thread that feeds blocks of a stream to a group of digests, in the order they are handed over.
 #pragma once
 
 #include <condition_variable>
@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "diff/digest.h"
 #include "diff/slot_buffer.h"
@@ -18,35 +19,45 @@ struct HashBlock {
   std::size_t size = 0;
 };
 
-// Feeds `block` to `digest` on the calling thread.
-void FeedBlock(Digest& digest, const HashBlock& block);
+// Feeds `block` to every digest of `digests` on the calling thread, piece by piece, so that each
+// piece is read from memory once for all of them.
+void FeedBlock(const std::vector<Digest*>& digests, const HashBlock& block);
 
-// Owns one thread that feeds every pushed block to `digest`. The digest belongs to the caller,
-// who must not touch it between the first Push and the end of the next Wait (or the destructor).
-// Push and Wait are for one calling thread.
+// Owns one thread that feeds every pushed block to the digests pushed with it, in push order.
+// The digests belong to the pusher, who must not touch them until a later Wait returns. Any
+// thread may push and wait.
 class DigestWorker {
  public:
   // Throws std::system_error when no thread can be started.
-  explicit DigestWorker(Digest& digest);
+  DigestWorker();
   // Hashes whatever is still queued, then ends the thread.
   ~DigestWorker();
   DigestWorker(const DigestWorker&) = delete;
   DigestWorker& operator=(const DigestWorker&) = delete;
 
   // Hands a block over; waits first until the previous one has been hashed, so that a writer
-  // faster than the digest holds only the block it fills and the one being hashed.
-  void Push(HashBlock block);
-  // Returns when every pushed block has been fed to the digest.
+  // faster than the digests holds only the block it fills and the one being hashed. `digests`
+  // must stay valid until a later Wait returns.
+  void Push(const std::vector<Digest*>& digests, HashBlock block);
+  // Returns when every block pushed so far has been fed to its digests.
   void Wait();
 
  private:
+  struct Job {
+    const std::vector<Digest*>* digests;
+    HashBlock block;
+  };
   void Run();
 
-  Digest& digest_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<HashBlock> next_;  // handed over, not yet taken by the thread
-  bool busy_ = false;              // a block is handed over or being hashed
+  std::optional<Job> next_;  // handed over, not yet taken by the thread
+  bool busy_ = false;        // a block is handed over or being hashed
   bool stopping_ = false;
   std::thread thread_;  // last, so that it starts when everything else is ready
 };
+
+// The workers of the process, one per core, started on first use and kept for the run, so that
+// even a small file's digests run side by side without the cost of starting threads. Throws
+// std::system_error when they cannot be started.
+std::vector<std::unique_ptr<DigestWorker>>& DigestLanes();
