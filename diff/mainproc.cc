@@ -2,8 +2,7 @@
 
 #include "diff/local_list.h"
 
-int mainproc(KumuloAPI& API, param::paramdata& param) {
-  (void)API;  // the remote modes below will use it
+int mainproc([[maybe_unused]] KumuloAPI& API, param::paramdata& param) {
   switch (param.mode) {
     case param::local:
       return listLocal(param);

@@ -83,10 +83,19 @@ def listen(options):
     return context, listener
 
 
+# A signal may be delivered to any thread, and then it does not interrupt the main thread's
+# accept: waking up now and then lets the main thread run the handler without delay.
+ACCEPT_WAKEUP_SECONDS = 0.2
+
+
 def serve(service, context, listener):
     numbers = itertools.count(1)
+    listener.settimeout(ACCEPT_WAKEUP_SECONDS)
     while True:
-        sock, _ = listener.accept()
+        try:
+            sock, _ = listener.accept()
+        except TimeoutError:
+            continue
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         tls = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
         connection = Connection(service, tls, next(numbers))
