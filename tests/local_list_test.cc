@@ -9,20 +9,13 @@
 #include "diff/file_hash.h"
 #include "diff/hash_filter.h"
 #include "one_shot_digest.h"
+#include "local_param.h"
 #include "temp_tree.h"
 #include "tz_scope.h"
 
 namespace {
 
 constexpr std::uint32_t kMd5Sha1 = HashFilter::MD5 | HashFilter::SHA1;
-
-param::paramdata LocalParam(std::wstring target, bool recursion = true) {
-  param::paramdata param;
-  param.mode = param::local;
-  param.local.target = std::move(target);
-  param.local.recursion = recursion;
-  return param;
-}
 
 struct ListingRun {
   int exit_code;
@@ -51,7 +44,7 @@ TEST(LocalList, LinesAreSortedByCodePoint) {
   tree.File("d/B.txt");
   tree.File("d/\xC3\xA4.txt");  // ä
   tree.File("d/sub/c.txt");
-  param::paramdata param = LocalParam(tree.Path("d/"));
+  param::paramdata param = LocalParam(tree.Path("d/"), true);
   const ListingRun run = ListLocal(param);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "B.txt\na.txt\nb.txt\nsub\\\nsub\\c.txt\n\xC3\xA4.txt\n");
@@ -61,7 +54,7 @@ TEST(LocalList, IgnoringDirectoriesGivesDirectoryLinesThatSortFirst) {
   TempTree tree;
   tree.File("d/sub/a.txt");
   tree.File("d/z.txt");
-  param::paramdata param = LocalParam(tree.Path("d/"));
+  param::paramdata param = LocalParam(tree.Path("d/"), true);
   param.local.ignoredir = true;
   EXPECT_EQ(ListLocal(param).out, "\na.txt\nz.txt\n");
   param.verbose = true;
@@ -76,7 +69,7 @@ TEST(LocalList, DigestLinesFollowTheNameAndTheDetail) {
   tree.Dir("d/sub");
   tree.SetMtime("d/f.txt", 1'262'304'000);  // 2010-01-01 00:00:00 UTC
   tree.SetMtime("d/sub", 1'262'304'000);
-  param::paramdata param = LocalParam(tree.Path("d/"));
+  param::paramdata param = LocalParam(tree.Path("d/"), true);
   param.hash = kMd5Sha1;
   EXPECT_EQ(ListLocal(param).out, "f.txt\n" + HashLines("abc") + "\nsub\\\n");
   param.verbose = true;
@@ -108,7 +101,7 @@ TEST(LocalList, UnreadableFileGetsNoDigestLines) {
   TempTree tree;
   tree.File("d/good.txt", "abc");
   tree.Link("d/mem", "/proc/self/mem");
-  param::paramdata param = LocalParam(tree.Path("d/"));
+  param::paramdata param = LocalParam(tree.Path("d/"), true);
   param.hash = kMd5Sha1;
   const ListingRun run = ListLocal(param);
   EXPECT_EQ(run.out, "good.txt\n" + HashLines("abc") + "\nmem\n");
@@ -121,7 +114,7 @@ TEST(LocalList, UnreadableFileGetsNoDigestLines) {
 TEST(LocalList, InvalidRegularExpressionListsNothingAndFails) {
   TempTree tree;
   tree.File("d/a.txt");
-  param::paramdata param = LocalParam(L"a(");
+  param::paramdata param = LocalParam(L"a(", true);
   param.local.base = tree.Path("d/");
   param.local.regex = true;
   const ListingRun run = ListLocal(param);

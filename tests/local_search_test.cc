@@ -8,6 +8,7 @@
 
 #include "diff/find_files.h"
 #include "diff/target.h"
+#include "local_param.h"
 #include "temp_tree.h"
 
 namespace {
@@ -21,14 +22,6 @@ void BuildData(const TempTree& tree) {
   tree.File("data/sub/x.txt", "xx");
   tree.File("data/sub/deeper/x.txt", "xxx");
   tree.File("data/other/a.txt", "a2");
-}
-
-param::paramdata LocalParam(std::wstring target, bool recursion = false) {
-  param::paramdata param;
-  param.mode = param::local;
-  param.local.target = std::move(target);
-  param.local.recursion = recursion;
-  return param;
 }
 
 struct SearchOutcome {
@@ -78,7 +71,7 @@ TEST(LocalSearch, TargetsTranslatedToLinuxPaths) {
 TEST(LocalSearch, EchoesTargetRecursionBaseAndCount) {
   TempTree tree;
   BuildData(tree);
-  param::paramdata param = LocalParam(tree.Path("data/s*/x.txt"));
+  param::paramdata param = LocalParam(tree.Path("data/s*/x.txt"), false);
   const SearchOutcome outcome = Search(param);
   EXPECT_EQ(outcome.stderr_text, "target s*\\x.txt\nrecursion 1\n...loading " +
                                      WideChartoUTF8(tree.SystemPath("data/")) +
