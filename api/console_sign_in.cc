@@ -15,10 +15,6 @@
 
 namespace {
 
-std::string BodyText(const HttpsClient::response_data& response) {
-  return std::string(response.body.begin(), response.body.end());
-}
-
 bool Unrecognised() {
   std::cout << "unrecognize response" << std::endl;
   return false;
@@ -71,7 +67,7 @@ bool KumuloAPI::RequestLoginPage() {
 }
 
 bool KumuloAPI::PostLogin(const std::string& email, const std::string& password) {
-  const std::optional<std::string> form = CutForm(BodyText(response));
+  const std::optional<std::string> form = CutForm(ResponseText());
   if (!form) return Unrecognised();
   std::map<std::string, std::string> fields = FormFields(ScanInputs(*form));
   fields["user"] = email;
@@ -102,7 +98,7 @@ void KumuloAPI::FollowRedirect(const std::string& location) {
 }
 
 bool KumuloAPI::ConfirmAccess() {
-  const std::string page = BodyText(response);
+  const std::string page = ResponseText();
   if (page.find("Confirm Account Access") == std::string::npos) return Unrecognised();
   ShowConfirmation(page, std::cout);
   const std::optional<std::string> form = CutForm(page);

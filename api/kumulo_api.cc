@@ -26,7 +26,11 @@ std::shared_ptr<jsonitem> KumuloAPI::GetUserProfile() {
     request.params.clear();
     return nullptr;
   }
-  return jsonitem::Create(std::string(response.body.begin(), response.body.end()));
+  return jsonitem::Create(ResponseText());
+}
+
+std::string KumuloAPI::ResponseText() const {
+  return std::string(response.body.begin(), response.body.end());
 }
 
 bool KumuloAPI::prepare() {

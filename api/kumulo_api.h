@@ -50,6 +50,8 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   int Grant_token(std::string auth_code);
 
  private:
+  // The last response's body as text.
+  std::string ResponseText() const;
   // Steps of the console sign-in; those that can fail return false after their message.
   bool RequestLoginPage();
   bool PostLogin(const std::string& email, const std::string& password);

@@ -25,8 +25,7 @@ int KumuloAPI::Grant_token(std::string auth_code) {
     std::cout << "Grant access_token failed" << std::endl;
     return 1;
   }
-  const std::shared_ptr<jsonitem> reply =
-      jsonitem::Create(std::string(response.body.begin(), response.body.end()));
+  const std::shared_ptr<jsonitem> reply = jsonitem::Create(ResponseText());
   access_token = (*(*reply)["result"])["access_token"]->GetString();
   // The reply holds the token: it is not kept where a debug dump would show it.
   response.body.assign(response.body.size(), '\0');
