@@ -151,12 +151,15 @@ param::modetype ReadModeWord(std::wstring_view word) {
 // The field a positional target fills in this mode, or null when that slot is taken.
 std::wstring* FreeTargetSlot(param::paramdata& p) {
   switch (p.mode) {
-    case param::list: return p.remote.target.empty() ? &p.remote.target : nullptr;
-    case param::local: return p.local.target.empty() ? &p.local.target : nullptr;
+    case param::list:
+      return p.remote.target.empty() ? &p.remote.target : nullptr;
+    case param::local:
+      return p.local.target.empty() ? &p.local.target : nullptr;
     case param::diff:
       if (p.local.target.empty()) return &p.local.target;
       return p.remote.target.empty() ? &p.remote.target : nullptr;
-    case param::none: break;
+    case param::none:
+      break;
   }
   return nullptr;
 }
@@ -165,7 +168,8 @@ enum class FirstLetterResult { applied, help, ignored };
 
 FirstLetterResult ApplyFirstLetter(param::paramdata& p, wchar_t letter) {
   switch (std::towlower(letter)) {
-    case L'?': return FirstLetterResult::help;
+    case L'?':
+      return FirstLetterResult::help;
     case L'd':
       p.remote.ignoredir = p.local.ignoredir = true;
       WriteErr(" ignore directroy tree\n");
@@ -178,16 +182,21 @@ FirstLetterResult ApplyFirstLetter(param::paramdata& p, wchar_t letter) {
       p.verbose = true;
       WriteErr(" verbose output\n");
       return FirstLetterResult::applied;
-    default: return FirstLetterResult::ignored;
+    default:
+      return FirstLetterResult::ignored;
   }
 }
 
 bool HasNeededTargets(const param::paramdata& p) {
   switch (p.mode) {
-    case param::list: return !p.remote.target.empty();
-    case param::local: return !p.local.target.empty();
-    case param::diff: return !p.local.target.empty() && !p.remote.target.empty();
-    case param::none: break;
+    case param::list:
+      return !p.remote.target.empty();
+    case param::local:
+      return !p.local.target.empty();
+    case param::diff:
+      return !p.local.target.empty() && !p.remote.target.empty();
+    case param::none:
+      break;
   }
   return false;
 }
@@ -196,10 +205,17 @@ void EchoMode(const param::paramdata& p) {
   const std::string remote = " remote target:" + WideChartoUTF8(p.remote.target) + "\n";
   const std::string local = " local target:" + WideChartoUTF8(p.local.target) + "\n";
   switch (p.mode) {
-    case param::diff: WriteErr(" diff mode \n" + remote + local); break;
-    case param::local: WriteErr(" local list mode \n" + local); break;
-    case param::list: WriteErr(" remote list mode \n" + remote); break;
-    case param::none: break;
+    case param::diff:
+      WriteErr(" diff mode \n" + remote + local);
+      break;
+    case param::local:
+      WriteErr(" local list mode \n" + local);
+      break;
+    case param::list:
+      WriteErr(" remote list mode \n" + remote);
+      break;
+    case param::none:
+      break;
   }
 }
 

@@ -44,7 +44,7 @@ class DigestSet {
   std::vector<std::vector<Digest*>> GroupByCost(std::size_t lanes);
 
   std::map<HashFilter::Hash, Digest> digests_;
-  bool available_ = true;  // every chosen algorithm could be set up
+  bool available_ = true;     // every chosen algorithm could be set up
   std::vector<Digest*> all_;  // every digest, for feeding on the calling thread
   // One group per worker in use; empty until the workers take over.
   std::vector<std::vector<Digest*>> groups_;

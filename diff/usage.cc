@@ -106,10 +106,18 @@ void printusage(param::modetype mode) {
                 v.patch, v.build);
   WriteOut(version);
   switch (mode) {
-    case param::diff: WriteDiffUsage(); break;
-    case param::local: WriteLocalUsage(); break;
-    case param::list: WriteListUsage(); break;
-    case param::none: WriteOut("KumuloDiff [ list | local | diff ]\n"); break;
+    case param::diff:
+      WriteDiffUsage();
+      break;
+    case param::local:
+      WriteLocalUsage();
+      break;
+    case param::list:
+      WriteListUsage();
+      break;
+    case param::none:
+      WriteOut("KumuloDiff [ list | local | diff ]\n");
+      break;
   }
   WriteOut("\n");
 }

@@ -12,13 +12,20 @@ namespace {
 // The multiplier of a unit letter, or 0 for any other character.
 std::int64_t UnitMultiplier(wchar_t c) {
   switch (std::towupper(c)) {
-    case L'K': return std::int64_t{1} << 10;
-    case L'M': return std::int64_t{1} << 20;
-    case L'G': return std::int64_t{1} << 30;
-    case L'T': return std::int64_t{1} << 40;
-    case L'P': return std::int64_t{1} << 50;
-    case L'E': return std::int64_t{1} << 60;
-    default: return 0;
+    case L'K':
+      return std::int64_t{1} << 10;
+    case L'M':
+      return std::int64_t{1} << 20;
+    case L'G':
+      return std::int64_t{1} << 30;
+    case L'T':
+      return std::int64_t{1} << 40;
+    case L'P':
+      return std::int64_t{1} << 50;
+    case L'E':
+      return std::int64_t{1} << 60;
+    default:
+      return 0;
   }
 }
 
@@ -100,8 +107,8 @@ void process_sizestr(wchar_t* sizestr, param::paramdata& param) {
 
 std::int64_t GetDateValue(const wchar_t* str) {
   platform::CalendarTime fields;
-  const DateField order[] = {{4, &fields.year},   {2, &fields.month},  {2, &fields.day},
-                             {2, &fields.hour},   {2, &fields.minute}, {2, &fields.second},
+  const DateField order[] = {{4, &fields.year},       {2, &fields.month},  {2, &fields.day},
+                             {2, &fields.hour},       {2, &fields.minute}, {2, &fields.second},
                              {3, &fields.millisecond}};
   size_t current = 0;
   int digits = 0;

@@ -1,6 +1,6 @@
-#include "platform/filetime.h"
-
 #include <cstdint>
+
+#include "platform/filetime.h"
 
 namespace platform {
 namespace {
@@ -8,9 +8,7 @@ namespace {
 constexpr std::int64_t kTicksPerDay = 86'400 * static_cast<std::int64_t>(kTicksPerSecond);
 constexpr std::int64_t kMaxFileTime = INT64_MAX;
 
-bool IsLeapYear(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(std::int64_t year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -32,8 +30,7 @@ std::int64_t DaysSince1601(std::int64_t year, int month, int day) {
 bool CalendarToFileTime(const CalendarTime& f, FILETIME& out) {
   if (f.year < 1601 || f.year > 30827 || f.month < 1 || f.month > 12 || f.day < 1 ||
       f.day > DaysInMonth(f.year, f.month) || f.hour < 0 || f.hour > 23 || f.minute < 0 ||
-      f.minute > 59 || f.second < 0 || f.second > 59 || f.millisecond < 0 ||
-      f.millisecond > 999) {
+      f.minute > 59 || f.second < 0 || f.second > 59 || f.millisecond < 0 || f.millisecond > 999) {
     return false;
   }
   const std::int64_t seconds =

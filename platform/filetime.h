@@ -13,14 +13,14 @@ inline constexpr FILETIME kTicksPerSecond = 10'000'000;
 
 // Calendar fields of one moment, in whatever zone the caller means.
 struct CalendarTime {
-  int year = 0;          // 1601 .. 30827
-  int month = 0;         // 1 .. 12
-  int day_of_week = 0;   // 0 = Sunday; filled by FileTimeToCalendar, ignored by CalendarToFileTime
-  int day = 0;           // 1 .. days of the month
-  int hour = 0;          // 0 .. 23
-  int minute = 0;        // 0 .. 59
-  int second = 0;        // 0 .. 59
-  int millisecond = 0;   // 0 .. 999
+  int year = 0;         // 1601 .. 30827
+  int month = 0;        // 1 .. 12
+  int day_of_week = 0;  // 0 = Sunday; filled by FileTimeToCalendar, ignored by CalendarToFileTime
+  int day = 0;          // 1 .. days of the month
+  int hour = 0;         // 0 .. 23
+  int minute = 0;       // 0 .. 59
+  int second = 0;       // 0 .. 59
+  int millisecond = 0;  // 0 .. 999
 };
 
 // Joins calendar fields into a file time. False when a field is out of its range (the year

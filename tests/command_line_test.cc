@@ -76,7 +76,9 @@ TEST(ParseCommandLine, SlashArgumentsAreSwitchesOnlyWhenTheyNameOne) {
     bool recursion;
     const wchar_t* target;
   } cases[] = {
-      {L"/r", true, L"t"},      {L"/R", true, L"t"},    {L"-rfoo", true, L"t"},
+      {L"/r", true, L"t"},
+      {L"/R", true, L"t"},
+      {L"-rfoo", true, L"t"},
       {L"/rfoo", false, L"t"},  // an absolute path; the slot is taken, so it is illegal
   };
   for (const auto& c : cases) {

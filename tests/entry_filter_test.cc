@@ -17,7 +17,7 @@ TEST(SizeAndDateFilter, BoundsAreInclusiveAndZeroIsOpen) {
     FILETIME mtime;
     bool passes;
   } cases[] = {
-      {10, 1000, true}, {100, 2000, true}, {9, 1500, false},  {101, 1500, false},
+      {10, 1000, true}, {100, 2000, true}, {9, 1500, false}, {101, 1500, false},
       {50, 999, false}, {50, 2001, false}, {0, 1500, false},  // a directory reports size 0
   };
   for (const auto& c : cases) {

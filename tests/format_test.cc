@@ -8,10 +8,9 @@ namespace {
 
 TEST(Bytestring, ScalesByPowersOf1024WithTwoDecimals) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {0, "0.00Byte"},         {1, "1.00Byte"},         {1024, "1024.00Byte"},
-      {1025, "1.00KiB"},       {1536, "1.50KiB"},       {1048576, "1024.00KiB"},
-      {1048577, "1.00MiB"},    {10485760, "10.00MiB"},  {-1, "-1.00Byte"},
-      {INT64_MAX, "8.00EiB"},
+      {0, "0.00Byte"},   {1, "1.00Byte"},         {1024, "1024.00Byte"}, {1025, "1.00KiB"},
+      {1536, "1.50KiB"}, {1048576, "1024.00KiB"}, {1048577, "1.00MiB"},  {10485760, "10.00MiB"},
+      {-1, "-1.00Byte"}, {INT64_MAX, "8.00EiB"},
   };
   for (const auto& [size, text] : cases) EXPECT_EQ(bytestring(size), text) << size;
 }
@@ -31,7 +30,8 @@ TEST(Filetimestr, UsesTheOffsetInForceAtTheTimeOfTheRun) {
   std::tm today{};
   localtime_r(&now, &today);
   const bool summer_now = today.tm_gmtoff == 7200;
-  EXPECT_EQ(filetimestr(kMoment), summer_now ? "2014/03/05_09:08:09.012" : "2014/03/05_08:08:09.012");
+  EXPECT_EQ(filetimestr(kMoment),
+            summer_now ? "2014/03/05_09:08:09.012" : "2014/03/05_08:08:09.012");
 }
 
 TEST(Filetimestr, UnconvertibleTimeGivesEmptyText) {

@@ -8,8 +8,8 @@
 
 #include "diff/file_hash.h"
 #include "diff/hash_filter.h"
-#include "one_shot_digest.h"
 #include "local_param.h"
+#include "one_shot_digest.h"
 #include "temp_tree.h"
 #include "tz_scope.h"
 

@@ -21,13 +21,13 @@ TEST(TextConversion, IllFormedUtf8BecomesReplacementCharacters) {
     const char* utf8;
     const wchar_t* wide;
   } cases[] = {
-      {"\x80", L"\uFFFD"},                      // lone continuation byte
-      {"a\xC3", L"a\uFFFD"},                    // truncated at the end
-      {"\xC3(", L"\uFFFD("},                    // bad continuation, next byte kept
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong form
-      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"\x80", L"\uFFFD"},                                // lone continuation byte
+      {"a\xC3", L"a\uFFFD"},                              // truncated at the end
+      {"\xC3(", L"\uFFFD("},                              // bad continuation, next byte kept
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong form
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"\xE2\x82", L"\uFFFD"},                  // truncated three-byte sequence
+      {"\xE2\x82", L"\uFFFD"},                            // truncated three-byte sequence
       {"\xFF", L"\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(UTF8toWideChar(c.utf8), c.wide) << c.utf8;

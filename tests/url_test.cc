@@ -6,14 +6,10 @@ namespace {
 
 TEST(URLencode, KeepsUnreservedAndEscapesTheRest) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a b", "a+b"},
-      {"a\tb", "a%09b"},
-      {"\xC3\xA9", "%C3%A9"},
-      {"~user-name_1.txt", "~user-name_1.txt"},
-      {"/", "%2F"},
-      {"=", "%3D"},
-      {"&+%", "%26%2B%25"},
-      {std::string("a\0b", 3), "a%00b"},
+      {"a b", "a+b"},         {"a\tb", "a%09b"},
+      {"\xC3\xA9", "%C3%A9"}, {"~user-name_1.txt", "~user-name_1.txt"},
+      {"/", "%2F"},           {"=", "%3D"},
+      {"&+%", "%26%2B%25"},   {std::string("a\0b", 3), "a%00b"},
   };
   for (const auto& [plain, encoded] : cases) EXPECT_EQ(URLencode(plain), encoded) << plain;
 }
@@ -42,10 +38,10 @@ TEST(MakeCookie, EdgeCases) {
   } cases[] = {
       {{{"Content-Type", "text/html"}}, ""},
       {{{"Set-Cookie", "k=v=w"}}, "k=v=w"},
-      {{{"Set-Cookie", "a=1; Secure; HttpOnly"}}, "a=1"},           // flags carry no cookie
-      {{{"Set-Cookie", "a=1; Expires=x"}}, "Expires=x; a=1"},       // only "expires" is dropped
+      {{{"Set-Cookie", "a=1; Secure; HttpOnly"}}, "a=1"},      // flags carry no cookie
+      {{{"Set-Cookie", "a=1; Expires=x"}}, "Expires=x; a=1"},  // only "expires" is dropped
       {{{"Set-Cookie", "b=2"}, {"Set-Cookie", "a=1"}, {"Set-Cookie", "b=3"}}, "a=1; b=2; b=3"},
-      {{{"set-cookie", "a=1"}}, ""},                                 // header names are exact
+      {{{"set-cookie", "a=1"}}, ""},  // header names are exact
       {{{"Set-Cookie", "a=1;b=2"}}, "a=1; b=2"},
   };
   for (const auto& c : cases) EXPECT_EQ(MakeCookie(c.headers), c.cookie);

@@ -22,11 +22,11 @@ TEST(GetByteValue, ReadsDigitsGroupingPointAndUnit) {
       {L"1.5", 1},
       {L"2E", 2305843009213693952},
       {L"7E", 8070450532247928832},
-      {L"8E", -1},                       // beyond the signed 64-bit range
+      {L"8E", -1},  // beyond the signed 64-bit range
       {L"9223372036854775807", INT64_MAX},
       {L"9223372036854775808", -1},
       {L"7.9999999999999999999E", -1},  // the fraction carries it past the range
-      {L"1.2.3", -1},                    // more than one point
+      {L"1.2.3", -1},                   // more than one point
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(GetByteValue(text), value) << text;
 }
@@ -54,8 +54,8 @@ TEST(ProcessSizestr, ReadsRangesAndTurnsTheFilterOff) {
 std::int64_t Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                    int millisecond = 0) {
   FILETIME time;
-  EXPECT_TRUE(platform::CalendarToFileTime(
-      {year, month, 0, day, hour, minute, second, millisecond}, time));
+  EXPECT_TRUE(
+      platform::CalendarToFileTime({year, month, 0, day, hour, minute, second, millisecond}, time));
   return static_cast<std::int64_t>(time - 3600 * platform::kTicksPerSecond);
 }
 
@@ -104,8 +104,8 @@ TEST(ProcessDatestr, ReadsRangesAndTurnsTheFilterOff) {
 
 TEST(ProcessHashstr, FindsLowerAndUpperCaseNamesAnywhere) {
   const std::pair<const wchar_t*, std::uint32_t> cases[] = {
-      {L"md5,sha1", 32 | 8}, {L"MD5+SHA256", 32 | 4}, {L"Md5", 0},
-      {L"sha384sha512", 2 | 1}, {L"ripemd160", 16}, {L"SHA1", 8},
+      {L"md5,sha1", 32 | 8},    {L"MD5+SHA256", 32 | 4}, {L"Md5", 0},
+      {L"sha384sha512", 2 | 1}, {L"ripemd160", 16},      {L"SHA1", 8},
   };
   for (const auto& [text, bits] : cases) {
     param::paramdata p;
