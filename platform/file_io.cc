@@ -1,0 +1,86 @@
+#include "platform/file_io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+FileDescriptor OpenRegularFile(const char* path, LastLink links, int directory) {
+  // O_NONBLOCK keeps the open itself from waiting for a pipe's writer; on a regular file it
+  // changes nothing about reading.
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  if (links == LastLink::refuse) flags |= O_NOFOLLOW;
+  FileDescriptor file(openat(directory, path, flags));
+  if (!file) return file;
+  struct stat status;
+  if (fstat(file.get(), &status) != 0) return FileDescriptor();
+  if (!S_ISREG(status.st_mode)) {
+    errno = EINVAL;
+    return FileDescriptor();
+  }
+  return file;
+}
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit) {
+  const FileDescriptor file = OpenRegularFile(path.c_str(), LastLink::refuse);
+  if (!file) return std::nullopt;
+  std::string content;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(file.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return content;
+    // The file may grow while it is read: the limit holds for what was read, not what was stated.
+    if (content.size() + static_cast<std::size_t>(got) > limit) return std::nullopt;
+    content.append(block, static_cast<std::size_t>(got));
+  }
+}
+
+bool ReplaceFileOwnerOnly(const std::filesystem::path& path, std::string_view bytes) {
+  // mkostemp creates the file exclusively with mode 0600, so a name taken meanwhile (or a link
+  // planted under it) makes it pick another name instead of opening what is there.
+  std::string temporary = path.string() + ".XXXXXX";
+  FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file) return false;
+  const bool written = WriteAll(file.get(), bytes) && fsync(file.get()) == 0;
+  file = FileDescriptor();
+  if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+}  // namespace platform
