@@ -11,15 +11,6 @@ namespace platform {
 
 namespace {
 
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr std::int64_t kEpochDifference = 11'644'473'600;
-
-FILETIME ToFileTime(const timespec& time) {
-  const std::int64_t seconds = time.tv_sec + kEpochDifference;
-  if (seconds < 0) return 0;  // before 1601: no file time can say it
-  return static_cast<FILETIME>(seconds) * kTicksPerSecond + time.tv_nsec / 100;
-}
-
 const char* DiskPathOrCurrent(const std::string& path) { return path.empty() ? "." : path.c_str(); }
 
 // What the directory itself says of an entry spares a status call for entries that cannot be
@@ -55,7 +46,7 @@ bool ListDirectory(const std::string& path, const std::function<bool(std::string
     entries.push_back({std::string(name),
                        isdir,
                        isdir ? 0 : status.st_size,
-                       ToFileTime(status.st_mtim),
+                       FileTimeFromUnix(status.st_mtim),
                        {status.st_dev, status.st_ino}});
   }
   return true;

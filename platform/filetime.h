@@ -1,8 +1,9 @@
 // File times: 64-bit counts of 100-nanosecond ticks since 1601-01-01 00:00 UTC, and their
-// conversions to and from calendar fields and between UTC and local time.
+// conversions from Unix times, to and from calendar fields, and between UTC and local time.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 using FILETIME = std::uint64_t;
 
@@ -10,6 +11,18 @@ namespace platform {
 
 inline constexpr FILETIME kTicksPerMillisecond = 10'000;
 inline constexpr FILETIME kTicksPerSecond = 10'000'000;
+// The file time of 1970-01-01 00:00 UTC, where Unix times start.
+inline constexpr FILETIME kUnixEpoch = 116'444'736'000'000'000;
+
+// A Unix time (seconds and nanoseconds since 1970, as the file system states them) to 100 ns. A
+// time before 1601 gives 0.
+FILETIME FileTimeFromUnix(const timespec& time);
+
+// Milliseconds since 1970, as the service states its times: the milliseconds times 10000,
+// truncated toward zero, plus kUnixEpoch, so 0.00005 gives kUnixEpoch. A time before 1601 wraps
+// as the unsigned form of a negative count, which no conversion below accepts. A value that is
+// not a number, or whose ticks do not fit in 64 bits, counts as 0: 1970, as an absent time.
+FILETIME FileTimeFromUnixMilliseconds(double milliseconds);
 
 // Calendar fields of one moment, in whatever zone the caller means.
 struct CalendarTime {

@@ -1,6 +1,6 @@
 #include "platform/tick.h"
 
-#include <chrono>
+#include <thread>
 
 namespace platform {
 
@@ -8,5 +8,7 @@ std::uint64_t TickCountMs() {
   const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count();
 }
+
+void Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 }  // namespace platform
