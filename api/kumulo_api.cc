@@ -13,20 +13,34 @@ KumuloAPI::~KumuloAPI() {
 }
 
 std::shared_ptr<jsonitem> KumuloAPI::GetUserProfile() {
-  Clear();
-  request.params["access_token"] = WideChartoUTF8(access_token);
-  GET(API_Profile);
-  if (response.status != 200) {
-    std::cerr << "GetUserProfile failed\n";
-    std::cerr.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));
-    std::cerr << std::endl;
-    // The request names the token; a debug dump after this failure must not show it.
-    request.line.clear();
-    request.uri.clear();
-    request.params.clear();
-    return nullptr;
-  }
+  if (!CallService("GetUserProfile", Verb::get, API_Profile)) return nullptr;
   return jsonitem::Create(ResponseText());
+}
+
+bool KumuloAPI::CallService(const char* operation, Verb verb, const std::string& target,
+                            Fields query, const Fields& form) {
+  Clear();
+  request.params = std::move(query);
+  request.params["access_token"] = WideChartoUTF8(access_token);
+  switch (verb) {
+    case Verb::get:
+      GET(target);
+      break;
+    case Verb::post:
+      POST(target, form);
+      break;
+    case Verb::remove:
+      _DELETE(target, form);
+      break;
+  }
+  request.line.clear();
+  request.uri.clear();
+  request.params.clear();
+  if (response.status == 200) return true;
+  std::cerr << operation << " failed\n";
+  std::cerr.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));
+  std::cerr << std::endl;
+  return false;
 }
 
 std::string KumuloAPI::ResponseText() const {

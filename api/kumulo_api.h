@@ -2,6 +2,7 @@
 // access token of one account.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,16 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   int Grant_token(std::string auth_code);
 
  private:
+  enum class Verb { get, post, remove };
+  using Fields = std::map<std::string, std::string>;
+
+  // One request of a service operation: clears both records, sends `verb` to `target` with the
+  // access token and `query` as the query and `form` as a form body (GET sends no body), and
+  // takes the token out of the request record again, so that a debug dump never shows it. True
+  // when the reply's status is 200; otherwise writes `operation` + " failed" and the reply body
+  // to standard error and returns false (a transport failure leaves the status at 0).
+  bool CallService(const char* operation, Verb verb, const std::string& target, Fields query = {},
+                   const Fields& form = {});
   // The last response's body as text.
   std::string ResponseText() const;
   // Steps of the console sign-in; those that can fail return false after their message.
