@@ -13,7 +13,6 @@
 #include "diff/console.h"
 #include "diff/disk_path.h"
 #include "diff/hash_filter.h"
-#include "diff/hash_names.h"
 #include "platform/tick.h"
 
 namespace {
@@ -66,11 +65,8 @@ std::nullopt_t CannotRead(const std::wstring& absolutepath, int error, bool afte
 
 std::wstring HashText(HashFilter::hashfilter& filter, std::uint32_t mask) {
   std::string text = "\n";
-  for (const HashName& kind : kHashNames) {
-    if (mask & kind.bit) {
-      text += std::string(kind.label) + ":" +
-              filter.rdbuf()->GetHash(static_cast<HashFilter::Hash>(kind.bit)) + "\n";
-    }
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    if (mask & kind.bit) text += kind.label + filter.rdbuf()->GetHash(kind.bit) + "\n";
   }
   return UTF8toWideChar(text);
 }
