@@ -6,8 +6,9 @@
 
 namespace {
 
+// An empty view may point nowhere, and fwrite must not be handed a null pointer.
 void Write(std::FILE* stream, std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  if (!utf8.empty()) std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
 }  // namespace
