@@ -30,10 +30,8 @@ const EVP_MD* Algorithm(HashFilter::Hash kind) {
     }
     return algorithms;
   }();
-  for (std::size_t i = 0; i < fetched.size(); ++i) {
-    if (kHashKinds[i].bit == kind) return fetched[i];
-  }
-  return nullptr;
+  const HashFilter::HashKind* entry = HashFilter::FindHashKind(kind);
+  return entry ? fetched[entry - kHashKinds] : nullptr;
 }
 
 constexpr char kZeros[64 * 1024] = {};

@@ -57,8 +57,9 @@ void DigestSet::WaitForWorkers() {
 // end of every block.
 std::vector<std::vector<Digest*>> DigestSet::GroupByCost(std::size_t lanes) {
   std::vector<std::pair<int, Digest*>> by_cost;
-  for (auto& [kind, digest] : digests_)
+  for (auto& [kind, digest] : digests_) {
     by_cost.emplace_back(HashFilter::FindHashKind(kind)->cost, &digest);
+  }
   std::sort(by_cost.begin(), by_cost.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<std::vector<Digest*>> groups(std::min(lanes, by_cost.size()));
