@@ -1,6 +1,7 @@
 #include "diff/local_list.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "api/client.h"
 #include "diff/console.h"
@@ -13,6 +14,7 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
   const std::string total = std::to_string(entries.size());
   std::vector<std::wstring> lines;
   lines.reserve(entries.size());
+  platform::DirectoryHandles handles;
   std::size_t counter = 0;
   for (fileentry& entry : entries) {
     ++counter;
@@ -20,8 +22,7 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
       WriteErr(std::to_string(counter) + "/" + total + " hash check:" + WideChartoUTF8(entry.name) +
                "\n");
       entry.hashtext =
-          FileHash(entry.absolutepath, entry.size, static_cast<HashFilter::Hash>(param.hash))
-              .value_or(L"");
+          FileHash(entry, static_cast<HashFilter::Hash>(param.hash), handles).value_or(L"");
     }
     lines.push_back(entry.listname + entry.detail + entry.hashtext);
   }
@@ -30,13 +31,20 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
 }
 
 int listLocal(param::paramdata& param) {
+  const std::size_t reports_before = IncompleteReports();
   std::vector<std::wstring> lines;
   try {
     lines = findlocal(param);
   } catch (const InvalidTargetError& error) {
     WriteErr(std::string(error.what()) + "\n");
+    FlushErr();
     return 1;
   }
+  FlushErr();
   for (const std::wstring& line : lines) WriteOut(line + L"\n");
-  return 0;
+  if (const int error = FinishOut()) {
+    ReportIncomplete("cannot write output: " + std::generic_category().message(error) + "\n");
+  }
+  FlushErr();
+  return IncompleteReports() > reports_before ? 2 : 0;
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "diff/file_hash.h"
 #include "diff/hash_filter.h"
+#include "diff/local_search.h"
 #include "local_param.h"
 #include "one_shot_digest.h"
 #include "temp_tree.h"
@@ -123,6 +125,22 @@ TEST(LocalList, InvalidRegularExpressionListsNothingAndFails) {
   EXPECT_NE(run.err.find("invalid regular expression: a(: "), std::string::npos) << run.err;
 }
 
+// The entry of the file `relative` in the tree, as the walk would give it.
+fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_t size = 0) {
+  const std::size_t slash = relative.rfind('/');
+  const std::string directory = tree.DiskPath(relative.substr(0, slash + 1));
+  fileentry entry;
+  entry.absolutepath = tree.SystemPath(relative);
+  entry.size = size;
+  entry.diskpath = {platform::DiskDirectory::Root(directory, {}), relative.substr(slash + 1)};
+  return entry;
+}
+
+std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds) {
+  platform::DirectoryHandles handles;
+  return FileHash(entry, kinds, handles);
+}
+
 TEST(FileHash, FailuresAreNotDigests) {
   TempTree tree;
   tree.Dir("a-directory");
@@ -131,13 +149,36 @@ TEST(FileHash, FailuresAreNotDigests) {
     const char* reason;
   } cases[] = {
       {"missing.txt", "No such file or directory"},  // gone between walk and hash
-      {"a-directory", "Is a directory"},             // opens, but cannot be read
+      {"a-directory", "Invalid argument"},           // not a regular file
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(FileHash(tree.SystemPath(c.path), 0, HashFilter::MD5)) << c.path;
+    EXPECT_FALSE(HashOf(EntryOf(tree, c.path), HashFilter::MD5)) << c.path;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "cannot read " + WideChartoUTF8(tree.SystemPath(c.path)) + ": " + c.reason + "\n");
+  }
+}
+
+// What the walk found as a file is a pipe without a writer, or a device that never ends, by the
+// time it is hashed: the open must neither wait nor read it.
+TEST(FileHash, FileSwappedForAPipeOrADeviceAfterTheWalkIsNotRead) {
+  TempTree tree;
+  tree.File("d/pipe", "1");
+  tree.File("d/device", "2");
+  param::paramdata param = LocalParam(tree.Path("d/"), false);
+  testing::internal::CaptureStderr();
+  const std::vector<fileentry> entries = localsearch(param);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(entries.size(), 2u);
+  std::filesystem::remove(tree.DiskPath("d/pipe"));
+  tree.Fifo("d/pipe");
+  std::filesystem::remove(tree.DiskPath("d/device"));
+  tree.Link("d/device", "/dev/zero");
+  for (const fileentry& entry : entries) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(HashOf(entry, HashFilter::MD5)) << entry.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot read " + WideChartoUTF8(entry.absolutepath) + ": Invalid argument\n");
   }
 }
 
@@ -159,7 +200,7 @@ TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
     tree.File("f.bin", content);
     testing::internal::CaptureStderr();
     const std::optional<std::wstring> text =
-        FileHash(tree.SystemPath("f.bin"), c.size, HashFilter::SHA256);
+        HashOf(EntryOf(tree, "f.bin", c.size), HashFilter::SHA256);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(text, UTF8toWideChar("\nSHA256:" + OneShotDigest("SHA256", content) + "\n"));
     std::istringstream lines(err);
@@ -178,7 +219,7 @@ TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
     EXPECT_TRUE(err.ends_with(")\r\ndone.\n")) << err;
   }
   testing::internal::CaptureStderr();
-  FileHash(tree.SystemPath("f.bin"), 0, HashFilter::MD5);  // a size of 0 but bytes read
+  HashOf(EntryOf(tree, "f.bin"), HashFilter::MD5);  // a size of 0 but bytes read
   EXPECT_NE(testing::internal::GetCapturedStderr().find(" bytes (100.00 %) processed...("),
             std::string::npos);
 }
