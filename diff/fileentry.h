@@ -19,7 +19,7 @@ struct fileentry {
   std::wstring hashtext;      // digest lines; empty unless the entry was hashed
   std::wstring name;          // own name; a directory's ends with a backslash
   bool isdir = false;
-  std::int64_t size = 0;  // bytes; 0 for directories
-  FILETIME mtime = 0;     // last write time, UTC
+  std::int64_t size = 0;         // bytes; 0 for directories
+  FILETIME mtime = 0;            // last write time, UTC
   platform::LocalPath diskpath;  // where the entry is on disk: its directory and its name's bytes
 };

@@ -75,8 +75,8 @@ RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = 
 bool RegularExpression::Search(std::wstring_view text) const {
   static constexpr wchar_t kEmpty[] = L"";
   const wchar_t* units = text.empty() ? kEmpty : text.data();
-  const int result = pcre2_match(compiled_->code, Units(units), text.size(), 0, 0,
-                                 compiled_->match, compiled_->context);
+  const int result = pcre2_match(compiled_->code, Units(units), text.size(), 0, 0, compiled_->match,
+                                 compiled_->context);
   if (result >= 0) return true;
   if (result == PCRE2_ERROR_NOMATCH) return false;
   throw RegularExpressionError(ErrorText(result));

@@ -1,17 +1,60 @@
 #include "diff/local_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
+#include "diff/file_hash.h"
 #include "diff/find_files.h"
 #include "diff/target.h"
 #include "local_param.h"
+#include "one_shot_digest.h"
 #include "temp_tree.h"
 
 namespace {
+
+// A chain of `levels` directories, each named `name`, below `root`, with a file "f" at the
+// bottom: made through directory handles, as no path reaches that deep, and taken apart by moving
+// each level up beside `root` before removing it.
+class DeepChain {
+ public:
+  DeepChain(std::string root, std::string name, int levels, const std::string& content)
+      : root_(std::move(root)), name_(std::move(name)) {
+    mkdir(root_.c_str(), 0700);
+    platform::FileDescriptor level(open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < levels; ++i) {
+      mkdirat(level.get(), name_.c_str(), 0700);
+      level = platform::FileDescriptor(
+          openat(level.get(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    const platform::FileDescriptor file(
+        openat(level.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    EXPECT_EQ(write(file.get(), content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+  }
+  ~DeepChain() {
+    std::string level = root_ + "/" + name_;
+    for (int i = 0;; ++i) {
+      const std::string up = root_ + "/up" + std::to_string(i);
+      if (rename((level + "/" + name_).c_str(), up.c_str()) != 0) break;
+      rmdir(level.c_str());
+      level = up;
+    }
+  }
+
+ private:
+  std::string root_;
+  std::string name_;
+};
 
 // A small tree: data/{a.txt, E.TXT, x.txt, sub/{b.txt, x.txt, deeper/x.txt}, other/a.txt}.
 void BuildData(const TempTree& tree) {
@@ -97,7 +140,8 @@ TEST(LocalSearch, BaseIsAPlainPrefixOfTheEnumeration) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].relativepath, L"datax.txt");
   EXPECT_EQ(found[0].absolutepath, tree.SystemPath("datax.txt"));
-  EXPECT_EQ(found[0].diskpath.directory->Path() + found[0].diskpath.name, tree.DiskPath("datax.txt"));
+  EXPECT_EQ(found[0].diskpath.directory->Path() + found[0].diskpath.name,
+            tree.DiskPath("datax.txt"));
 }
 
 TEST(LocalSearch, IgnoringDirectoriesListsBareNames) {
@@ -171,6 +215,30 @@ TEST(LocalSearch, LinksAreFollowedLoopsEndAndOddEntriesArePassedOver) {
       {L"alias\\f.txt", 3}, {L"alias\\loop\\", 0}, {L"f-link.txt", 3},
   };
   EXPECT_EQ(sizes, expected);
+}
+
+// 2,000 levels of "dd": twice as deep as the longest path the system takes in one call, walked
+// and read on a stack of 1 MiB.
+TEST(LocalSearchDeathTest, TreeDeeperThanThePathLimitIsWalkedWholeOnASmallStack) {
+  TempTree tree;
+  const DeepChain chain(tree.DiskPath("deep"), "dd", 2000, "bottom");
+  const auto walk_and_read = [&tree] {
+    const rlimit stack{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_STACK, &stack);
+    bool whole = false;
+    {
+      param::paramdata param = LocalParam(L"", true);
+      const std::vector<fileentry> found = SearchSrcfiles(tree.SystemPath("deep/"), L"*", param);
+      platform::DirectoryHandles handles;
+      whole = found.size() == 2001 && found.back().name == L"f" &&
+              found.back().absolutepath.size() > PATH_MAX &&
+              FileHash(found.back(), HashFilter::MD5, handles) ==
+                  UTF8toWideChar("\nMD5:" + OneShotDigest("MD5", "bottom") + "\n");
+    }
+    std::fflush(stderr);
+    std::_Exit(whole ? 0 : 1);
+  };
+  EXPECT_EXIT(walk_and_read(), testing::ExitedWithCode(0), "");
 }
 
 TEST(LocalSearch, InvalidRegularExpressionStopsBeforeTheWalk) {
@@ -249,7 +317,8 @@ TEST(FindFiles, PatternIgnoresLetterCaseAndDirectoriesMayBeAskedForApart) {
       {{L"*.dat", L"*"}, {L"y.dat", L"sub (dir)"}},
       {{L"*.dat", L"x*"}, {L"y.dat"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(NamesFound(tree, "c/", c.search), c.names) << c.search.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(NamesFound(tree, "c/", c.search), c.names) << c.search.pattern;
 }
 
 TEST(FindFiles, ReportsSizesAndLastWriteTimesTo100Nanoseconds) {
