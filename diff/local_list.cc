@@ -9,6 +9,25 @@
 #include "diff/local_search.h"
 #include "diff/target.h"
 
+namespace {
+
+// Converted and written a block at a time: one write call per block, not per line.
+void WriteLines(const std::vector<std::wstring>& lines) {
+  constexpr std::size_t kBlock = 64 << 10;
+  std::string block;
+  for (const std::wstring& line : lines) {
+    block += WideChartoUTF8(line);
+    block += '\n';
+    if (block.size() >= kBlock) {
+      WriteOut(block);
+      block.clear();
+    }
+  }
+  WriteOut(block);
+}
+
+}  // namespace
+
 std::vector<std::wstring> findlocal(param::paramdata& param) {
   std::vector<fileentry> entries = localsearch(param);
   const std::string total = std::to_string(entries.size());
@@ -24,7 +43,10 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
       entry.hashtext =
           FileHash(entry, static_cast<HashFilter::Hash>(param.hash), handles).value_or(L"");
     }
-    lines.push_back(entry.listname + entry.detail + entry.hashtext);
+    std::wstring line = std::move(entry.listname);
+    line += entry.detail;
+    line += entry.hashtext;
+    lines.push_back(std::move(line));
   }
   std::sort(lines.begin(), lines.end());
   return lines;
@@ -41,7 +63,7 @@ int listLocal(param::paramdata& param) {
     return 1;
   }
   FlushErr();
-  for (const std::wstring& line : lines) WriteOut(line + L"\n");
+  WriteLines(lines);
   if (const int error = FinishOut()) {
     ReportIncomplete("cannot write output: " + std::generic_category().message(error) + "\n");
   }

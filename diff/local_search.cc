@@ -34,9 +34,11 @@ std::vector<fileentry> localsearch(param::paramdata& param) {
   WriteErr(L"...loading " + split.basepath + L"\n");
   const TargetMatcher matcher(split.target, param.local.regex);
   const bool enumerate_all = param.local.regex || (!split.base_given && split.wildcard_directory);
-  std::vector<fileentry> result;
-  for (fileentry& entry :
-       SearchSrcfiles(split.basepath, enumerate_all ? L"*" : split.target, param)) {
+  std::vector<fileentry> result =
+      SearchSrcfiles(split.basepath, enumerate_all ? L"*" : split.target, param);
+  // The entries that stay move up in place, in walk order.
+  std::size_t kept = 0;
+  for (fileentry& entry : result) {
     if (!MatchesOrReport(matcher, entry) ||
         !PassesSizeAndDateFilter(param, entry.size, entry.mtime)) {
       continue;
@@ -47,8 +49,10 @@ std::vector<fileentry> localsearch(param::paramdata& param) {
       entry.listname = entry.name;
     }
     if (param.verbose) entry.detail = DetailText(entry);
-    result.push_back(std::move(entry));
+    if (&entry != &result[kept]) result[kept] = std::move(entry);
+    ++kept;
   }
+  result.resize(kept);
   WriteErr("local match " + std::to_string(result.size()) + "\n");
   return result;
 }
