@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <system_error>
 
 #include "api/client.h"
@@ -39,7 +38,7 @@ fileentry MakeEntry(const PendingDirectory& directory, FoundFile&& found,
 }
 
 // The walk proper: an explicit stack of directories still to read, each read once. A directory's
-// place in the walk is fixed when it is found; its entries are put in that order at the end.
+// place in the walk is fixed when it is found.
 class Walk {
  public:
   Walk(std::wstring basedirectory, std::wstring prefix, std::wstring pattern, bool recursion)
@@ -57,9 +56,9 @@ class Walk {
     }
     Found(platform::DiskDirectory::Root(root, *identity), L"");
     while (!pending_.empty()) {
-      const PendingDirectory directory = std::move(pending_.back());
+      PendingDirectory directory = std::move(pending_.back());
       pending_.pop_back();
-      Read(directory);
+      Read(std::move(directory));
     }
     return InWalkOrder();
   }
@@ -69,21 +68,28 @@ class Walk {
     pending_.push_back({std::move(disk), std::move(relativepath), directories_++});
   }
 
-  // The entries were kept in the order the directories were read; the walk's order is that of
-  // the places. In a tree one level deep the two are the same and nothing moves.
+  // The directories were read in another order than the walk's: their entries are made in the
+  // walk's order at the end, each once and in its final place.
   std::vector<fileentry> InWalkOrder() {
-    std::sort(runs_.begin(), runs_.end());
-    if (std::is_sorted(runs_.begin(), runs_.end(), ByReadStart)) return std::move(read_);
+    std::sort(read_.begin(), read_.end(), [](const ReadDirectory& a, const ReadDirectory& b) {
+      return a.directory.order < b.directory.order;
+    });
+    std::size_t total = 0;
+    for (const ReadDirectory& read : read_) {
+      for (const FoundFile& file : read.found) total += file.matches;
+    }
     std::vector<fileentry> result;
-    result.reserve(read_.size());
-    for (const Slice& run : runs_) {
-      std::move(read_.begin() + run.start, read_.begin() + run.start + run.count,
-                std::back_inserter(result));
+    result.reserve(total);
+    for (ReadDirectory& read : read_) {
+      for (FoundFile& file : read.found) {
+        if (file.matches)
+          result.push_back(MakeEntry(read.directory, std::move(file), basedirectory_));
+      }
     }
     return result;
   }
 
-  void Read(const PendingDirectory& directory) {
+  void Read(PendingDirectory directory) {
     // Only the base's names begin with the prefix; below it every name is looked at.
     const std::wstring& prefix = directory.order == 0 ? prefix_ : std::wstring();
     const DirectorySearch search{prefix + pattern_, recursion_ ? prefix + L"*" : L""};
@@ -92,17 +98,13 @@ class Walk {
     const int error = handle < 0 ? errno : FindFiles(handle, search, found);
     if (error != 0) ReportUnreadable(basedirectory_ + directory.relativepath, error);
     const std::size_t first_subdirectory = pending_.size();
-    runs_.push_back({directory.order, read_.size(), 0});
-    for (FoundFile& file : found) {
+    for (const FoundFile& file : found) {
       if (recursion_ && file.isdir && !directory.disk->OnPath(file.identity)) {
         Found(platform::DiskDirectory::Child(directory.disk, file.diskname, file.identity),
               directory.relativepath + file.name + L"\\");
       }
-      if (file.matches) {
-        read_.push_back(MakeEntry(directory, std::move(file), basedirectory_));
-        ++runs_.back().count;
-      }
     }
+    read_.push_back({std::move(directory), std::move(found)});
     // The stack gives the last pushed first: the subdirectories go on it in reverse.
     std::reverse(pending_.begin() + first_subdirectory, pending_.end());
   }
@@ -111,19 +113,14 @@ class Walk {
   const std::wstring prefix_;
   const std::wstring pattern_;
   const bool recursion_;
-  // The entries of one directory: where they are in read_.
-  struct Slice {
-    std::size_t order;
-    std::size_t start;
-    std::size_t count;
-    bool operator<(const Slice& other) const { return order < other.order; }
+  struct ReadDirectory {
+    PendingDirectory directory;
+    std::vector<FoundFile> found;
   };
-  static bool ByReadStart(const Slice& a, const Slice& b) { return a.start < b.start; }
 
   std::vector<PendingDirectory> pending_;
   std::size_t directories_ = 0;
-  std::vector<fileentry> read_;  // every entry, in the order the directories were read
-  std::vector<Slice> runs_;
+  std::vector<ReadDirectory> read_;  // in the order the directories were read
   platform::DirectoryHandles handles_;
 };
 
