@@ -12,7 +12,7 @@
 #include "api/build_settings.h"
 #include "api/http_client.h"
 #include "api/http_framing.h"
-#include "api/sigpipe_guard.h"
+#include "platform/sigpipe_guard.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr std::size_t kMaxIo = 1 << 30;  // BIO_read and BIO_write take int coun
 }  // namespace
 
 int HttpsClient::send() {
-  SigpipeGuard no_sigpipe;
+  platform::SigpipeGuard no_sigpipe;
   AddHeader("Host", build_settings::api_host);
   if (!request.body.empty()) AddHeader("Content-Length", std::to_string(request.body.size()));
   for (int attempt = 0; attempt < kAttempts; ++attempt) {

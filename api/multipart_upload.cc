@@ -10,7 +10,7 @@
 #include "api/http_client.h"
 #include "api/multipart_body.h"
 #include "api/request_target.h"
-#include "api/sigpipe_guard.h"
+#include "platform/sigpipe_guard.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int HttpsClient::POSTfile(std::string URI, std::map<std::string, std::string>,
 }
 
 int HttpsClient::sendfile(std::ifstream& infile, std::string filename, ProgressCallback callback) {
-  SigpipeGuard no_sigpipe;
+  platform::SigpipeGuard no_sigpipe;
   const std::int64_t size = MeasureFile(infile);
   if (size < 0) return 1;
   Report(callback, -1);
