@@ -85,6 +85,9 @@ HttpsClient::HttpsClient() {
     ERR_print_errors_fp(stderr);
     EndProcess(1);
   }
+  // The library's own default floor depends on its configuration and on the cipher the server
+  // picks; older protocols are refused outright.
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   SSL_CTX_set_timeout(ctx, kSessionLifetimeSeconds);
   ReadManyRecordsAtOnce(ctx);
   TrustOnlyTheAnchor(ctx, certbio, cert);

@@ -1,5 +1,6 @@
 """End-to-end tests of a run's start-up: the built program signs in against the local service,
 keeps its token in the working directory, and reports a failed start."""
+import contextlib
 import os
 import shutil
 import stat
@@ -7,13 +8,37 @@ import subprocess
 import tempfile
 import unittest
 
-from local_service import LocalService, browser_answer
+from local_service import LocalService, browser_answer, build_settings
 
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 GRANT = "/v1/oauth2/access_token?"
 PROFILE = "/v1/user/profile?"
 LISTING = ("a.txt\nMD5:b1946ac92492d2347c6235b4d2611184\n\nsub\\\nsub\\b.txt\n"
            "MD5:591785b794601e212b260e25925636fd\n\n")
+
+
+@contextlib.contextmanager
+def tls_1_0_server():
+    """`openssl s_server` on the build's port with the build's own certificate, offering TLS 1.0
+    only and RSA key exchange only (the one TLS 1.0 offer that a client without a floor of its
+    own still takes), so that nothing but the protocol is at fault."""
+    settings = build_settings()
+    server = subprocess.Popen(
+        ["openssl", "s_server", "-www", "-tls1", "-cipher", "AES128-SHA:@SECLEVEL=0",
+         "-accept", str(settings["port"]), "-cert", settings["server_cert"],
+         "-key", settings["server_key"]],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        for line in server.stdout:
+            if line.startswith("ACCEPT"):
+                break
+        else:
+            raise RuntimeError("openssl s_server did not start")
+        yield
+    finally:
+        server.kill()
+        server.wait()
+        server.stdout.close()
 
 
 class StartUpTest(unittest.TestCase):
@@ -82,6 +107,14 @@ class StartUpTest(unittest.TestCase):
         self.assertEqual((code, out), (2, ""))
         self.assertTrue(err.startswith(" local list mode \n local target:" + self.tree +
                                        "/\nError attempting to connect\n"), err)
+        self.assertFalse(os.path.exists(self.token))
+
+    def test_server_offering_only_tls_1_0_is_refused_at_the_connection(self):
+        with tls_1_0_server():
+            code, out, err = self.run_program("local", self.tree + "/")
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertIn("\nError attempting to connect\n", err)
+        self.assertRegex(err, "alert protocol version|unsupported protocol")
         self.assertFalse(os.path.exists(self.token))
 
 
