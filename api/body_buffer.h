@@ -1,10 +1,16 @@
-// Sizing the buffer that a response body is read into. Internal.
+// Reading a response body into its vector as the bytes arrive. Internal.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <vector>
 
-// Resizes `body` to `size` bytes, keeping its content. A large body is read into memory that it
-// has never touched, page by page; asking for huge pages first lets the kernel map it in far
-// fewer faults, which is most of the cost of receiving a download of hundreds of MiB.
-void GrowBody(std::vector<char>& body, std::size_t size);
+#include "api/byte_source.h"
+
+// Appends bytes from `source` to `body` until `body` holds `end` bytes in all or the source ends;
+// `end` may be kUntilTheEnd. True when `end` was reached. `body` then holds exactly the bytes that
+// arrived. The vector grows ahead of the bytes received by at most 1 MiB or as much as it already
+// holds, whichever is more, so that a length announced but never sent claims no memory, while a
+// large body is read in place with few moves.
+bool AppendUpTo(ByteSource& source, std::vector<char>& body, std::uint64_t end);
+
+inline constexpr std::uint64_t kUntilTheEnd = UINT64_MAX;
