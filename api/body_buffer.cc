@@ -11,11 +11,15 @@ constexpr std::size_t kWorthHugePages = std::size_t{16} << 20;
 
 // A large body is read into memory that it has never touched, page by page; asking for huge
 // pages first lets the kernel map it in far fewer faults, which is most of the cost of receiving
-// a download of hundreds of MiB.
+// a download of hundreds of MiB. The advice comes before the bytes already received are moved
+// into the larger block, so that they land on huge pages too.
 void GrowBody(std::vector<char>& body, std::size_t size) {
   if (size >= kWorthHugePages && size > body.capacity()) {
-    body.reserve(size);
-    platform::AdviseHugePages(body.data() + body.size(), size - body.size());
+    std::vector<char> larger;
+    larger.reserve(size);
+    platform::AdviseHugePages(larger.data(), size);
+    larger.assign(body.begin(), body.end());
+    body.swap(larger);
   }
   body.resize(size);
 }
