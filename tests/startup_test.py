@@ -79,6 +79,33 @@ class StartUpTest(unittest.TestCase):
             self.assertEqual(len(service.requests()[seen:]), 1)
             self.assertEqual(self.count(service, PROFILE, seen), 1)
 
+    def test_whatever_stands_at_token_is_replaced_never_followed_or_waited_on(self):
+        victim = os.path.join(self.cwd, "victim")
+        plants = {
+            "a link to another file": lambda: os.symlink(victim, self.token),
+            "a dangling link": lambda: os.symlink(os.path.join(self.cwd, "nowhere"), self.token),
+            "a pipe": lambda: os.mkfifo(self.token),
+        }
+        with LocalService():
+            for what, plant in plants.items():
+                with self.subTest(what):
+                    with open(victim, "w", encoding="utf-8") as file:
+                        file.write("not yours")
+                    os.chmod(victim, 0o644)
+                    plant()
+                    code, _, err = self.run_program("local", self.tree + "/",
+                                                    answer=browser_answer())
+                    self.assertEqual(code, 0, err)
+                    self.assertIn("/v1/oauth2/authenticate?client_id=", err)
+                    info = os.lstat(self.token)
+                    self.assertTrue(stat.S_ISREG(info.st_mode))
+                    self.assertEqual(stat.S_IMODE(info.st_mode), 0o600)
+                    with open(victim, encoding="utf-8") as file:
+                        self.assertEqual(file.read(), "not yours")
+                    self.assertEqual(stat.S_IMODE(os.stat(victim).st_mode), 0o644)
+                    self.assertFalse(os.path.exists(os.path.join(self.cwd, "nowhere")))
+                    os.remove(self.token)
+
     def test_remote_modes_end_after_the_token_is_checked(self):
         with LocalService() as service:
             self.assertEqual(self.run_program("list", "/", answer=browser_answer())[0], 0)
