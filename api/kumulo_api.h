@@ -50,6 +50,40 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // "Grant access_token failed" on standard output and returns 1.
   int Grant_token(std::string auth_code);
 
+  // Folder and file operations. Items are named by the service's encoded paths ("/" + one
+  // identifier per level, as listings state them; a path without a leading "/" gets one, an
+  // empty one is the root), new names are display names. Each is one request on this object's
+  // connection and is true (or a parsed reply) exactly when the service answered 200; otherwise
+  // it writes "<Operation> failed" and the reply body to standard error. A new name that is
+  // empty, starts with "." or holds one of <>:"/\|?* is refused with "newname is invalid" before
+  // anything is sent; deleting or renaming the root ("" or "/") is refused silently. The wide
+  // overloads convert the paths from UTF-8 wide text and do the same.
+
+  // The folder's children, or with `deep` its whole subtree (each folder before its content);
+  // an empty pointer on failure.
+  std::shared_ptr<jsonitem> ListFolder(std::string encoded_path, bool deep);
+  std::shared_ptr<jsonitem> ListFolder(std::wstring encoded_path);  // never deep
+  bool AddFolder(std::string encoded_path, std::wstring newfoldername);
+  bool AddFolder(const std::wstring& encoded_path, const std::wstring& newfoldername);
+  bool DeleteFolder(std::string encoded_path);
+  bool DeleteFolder(const std::wstring& encoded_path);
+  bool RenameFolder(std::string encoded_path_old, std::wstring newfoldername);
+  bool RenameFolder(const std::wstring& encoded_path_old, const std::wstring& newfoldername);
+  // Copies or moves the folder into the folder `encoded_path_new` under `newfoldername`; a
+  // `mode` other than copy or move sends no operation and leaves the choice to the service.
+  bool CopyMoveFolder(std::string encoded_path_old, std::string encoded_path_new,
+                      std::wstring newfoldername, copymode mode);
+  bool CopyMoveFolder(const std::wstring& encoded_path_old, const std::wstring& encoded_path_new,
+                      const std::wstring& newfoldername, copymode mode);
+  bool _DeleteFile(std::string encoded_path);
+  bool _DeleteFile(const std::wstring& encoded_path);
+  bool RenameFile(std::string encoded_path_old, std::wstring newfilename);
+  bool RenameFile(const std::wstring& encoded_path_old, const std::wstring& newfilename);
+  bool CopyMoveFile(std::string encoded_path_old, std::string encoded_path_new,
+                    std::wstring newfilename, copymode mode);
+  bool CopyMoveFile(const std::wstring& encoded_path_old, const std::wstring& encoded_path_new,
+                    const std::wstring& newfilename, copymode mode);
+
  private:
   enum class Verb { get, post, remove };
   using Fields = std::map<std::string, std::string>;
@@ -61,6 +95,13 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // to standard error and returns false (a transport failure leaves the status at 0).
   bool CallService(const char* operation, Verb verb, const std::string& target, Fields query = {},
                    const Fields& form = {});
+  // The operations that folders and files share; `collection` is the folders' or the files' path.
+  bool DeleteItem(const char* operation, const std::string& collection, std::string encoded_path);
+  bool RenameItem(const char* operation, const std::string& collection,
+                  std::string encoded_path_old, const std::wstring& newname);
+  bool CopyMoveItem(const char* operation, const std::string& collection,
+                    std::string encoded_path_old, std::string encoded_path_new,
+                    const std::wstring& newname, copymode mode);
   // The last response's body as text.
   std::string ResponseText() const;
   // Steps of the console sign-in; those that can fail return false after their message.

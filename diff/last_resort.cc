@@ -1,17 +1,19 @@
 #include "diff/last_resort.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <exception>
-#include <string>
 
 #include "diff/console.h"
 
 namespace {
 
-int Report(std::string what) {
-  std::replace_if(
-      what.begin(), what.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  WriteErr("unexpected error: " + what + "\n");
+// Allocates nothing, since the exception may be that memory ran out.
+int Report(const char* what) {
+  FlushErr();  // what the run wrote before comes first
+  std::fputs("unexpected error: ", stderr);
+  for (const char* c = what; *c != '\0'; ++c)
+    std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
+  std::fputc('\n', stderr);
   return 255;
 }
 

@@ -3,12 +3,28 @@
 Each line holds "method", "target" (raw, as sent), "headers" ([name, value] pairs in the order
 received, names as sent), "body_length" (request body bytes read), "time" (seconds since the
 epoch when the request line arrived), "status" (the status answered, or null when the connection
-was closed without a reply), "connection" (a number per TCP connection) and, when the fault plan
-acted, "faults" (the action names). Bodies are never logged. Safe to use from every thread.
+was closed without a reply), "connection" (a number per TCP connection), "form" (the fields of a
+folder or file operation's form body) and, when the fault plan acted, "faults" (the action names).
+No other body is logged: uploads are large and the sign-in's forms hold a password. Safe to use
+from every thread.
 """
 
 import json
 import threading
+
+from form_body import FormError, read_form
+
+OPERATION_PATHS = ("/v1/folders", "/v1/files")
+
+
+def operation_form(request):
+    """The form fields of a folder or file operation, or None for any other request."""
+    if not request.body or not request.path.startswith(OPERATION_PATHS):
+        return None
+    try:
+        return read_form(request)
+    except FormError:
+        return None
 
 
 class RequestLog:
@@ -26,6 +42,9 @@ class RequestLog:
             "status": status,
             "connection": connection_id,
         }
+        form = operation_form(request)
+        if form is not None:
+            entry["form"] = form
         if faults:
             entry["faults"] = sorted(faults)
         line = json.dumps(entry, ensure_ascii=False) + "\n"

@@ -1,5 +1,6 @@
 // Reading one line of the service's request log. The service writes each line with Python's
 // json.dumps and these fixed members, so a few patterns read it without a JSON library.
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -42,12 +43,27 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-std::string Member(const std::string& line, const std::string& name, const std::string& value) {
+std::optional<std::string> OptionalMember(const std::string& line, const std::string& name,
+                                          const std::string& value) {
   std::smatch found;
-  if (!std::regex_search(line, found, std::regex("\"" + name + "\": " + value))) {
-    throw std::runtime_error("request log line without \"" + name + "\": " + line);
-  }
+  if (!std::regex_search(line, found, std::regex("\"" + name + "\": " + value))) return {};
   return found[1];
+}
+
+std::string Member(const std::string& line, const std::string& name, const std::string& value) {
+  if (auto found = OptionalMember(line, name, value)) return *found;
+  throw std::runtime_error("request log line without \"" + name + "\": " + line);
+}
+
+// Pairs of JSON strings in `text`, `separator` between name and value.
+std::vector<std::pair<std::string, std::string>> StringPairs(const std::string& text,
+                                                             const std::string& separator) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const std::regex pair(kJsonString + separator + kJsonString);
+  for (std::sregex_iterator it(text.begin(), text.end(), pair), end; it != end; ++it) {
+    pairs.emplace_back(Unescape((*it)[1]), Unescape((*it)[2]));
+  }
+  return pairs;
 }
 
 }  // namespace
@@ -61,9 +77,10 @@ LoggedRequest ParseLogLine(const std::string& line) {
   request.status = status == "null" ? 0 : std::stoi(status);
   request.connection = std::stoi(Member(line, "connection", "(\\d+)"));
   const std::string headers = Member(line, "headers", R"(\[((?:\[[^\]]*\](?:, )?)*)\])");
-  const std::regex pair("\\[" + kJsonString + ", " + kJsonString + "\\]");
-  for (std::sregex_iterator it(headers.begin(), headers.end(), pair), end; it != end; ++it) {
-    request.headers.emplace_back(Unescape((*it)[1]), Unescape((*it)[2]));
+  request.headers = StringPairs(headers, ", ");
+  const std::string member = "(?:" + kJsonString + ": " + kJsonString + "(?:, )?)*";
+  if (const auto form = OptionalMember(line, "form", "\\{(" + member + ")\\}")) {
+    for (auto& [name, value] : StringPairs(*form, ": ")) request.form[name] = value;
   }
   return request;
 }

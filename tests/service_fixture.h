@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ struct LoggedRequest {
   std::string target;                                        // raw, as sent
   std::vector<std::pair<std::string, std::string>> headers;  // in the order received
   std::int64_t body_length = 0;                              // body bytes the service read
+  std::map<std::string, std::string> form;  // a folder or file operation's form fields
   int status = 0;      // the status answered; 0 when the connection closed without a reply
   int connection = 0;  // numbers the TCP connections
 };

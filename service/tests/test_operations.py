@@ -42,6 +42,7 @@ class OperationsTest(ServiceTestCase):
         self.assertTrue(os.path.isdir(os.path.join(self.root, VAULT, "docs", "Nëw ✓")))
         self.send_form("POST", "/v1/folders/", {"folder_name": "Top"}, 200)
         self.assertTrue(self.on_disk("Top"))
+        self.assertEqual(self.log_entries()[-1]["form"], {"folder_name": "Top"})
 
     def test_create_folder_refusals(self):
         docs = self.path_of(VAULT, "docs")
