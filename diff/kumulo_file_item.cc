@@ -2,10 +2,16 @@
 
 #include "diff/vault_store.h"
 
-std::unordered_map<std::string, std::wstring> KumuloFileItem::KumuloEncToNameList;
-std::unordered_map<std::wstring, std::string> KumuloFileItem::KumuloNameToEncList;
-std::unordered_map<std::string, std::vector<KumuloFileItem>> KumuloFileItem::KumuloItemList;
-std::unordered_map<std::string, KumuloFileItem> KumuloFileItem::KumuloVagrantList;
+// The maps are made once and never destroyed: they hold an entry per remote item, and freeing
+// them one by one on the way out would only cost a large run time.
+PathMap<std::string, std::wstring>& KumuloFileItem::KumuloEncToNameList =
+    *new PathMap<std::string, std::wstring>;
+PathMap<std::wstring, std::string>& KumuloFileItem::KumuloNameToEncList =
+    *new PathMap<std::wstring, std::string>;
+std::unordered_map<std::string, std::vector<KumuloFileItem>>& KumuloFileItem::KumuloItemList =
+    *new std::unordered_map<std::string, std::vector<KumuloFileItem>>;
+std::unordered_map<std::string, KumuloFileItem>& KumuloFileItem::KumuloVagrantList =
+    *new std::unordered_map<std::string, KumuloFileItem>;
 
 namespace {
 
@@ -38,15 +44,23 @@ void KumuloFileItem::Register() {
   // An item whose parent is not known yet is named as if it stood at the top level.
   parentpath = KumuloEncToNameList[gouppath(path)];
   const std::wstring display = namepath();
-  KumuloNameToEncList[display] = path;
-  KumuloNameToEncList[display + L"\\"] = path;
-  KumuloEncToNameList[path] = display;
-  if (!IsMountedIn(mount_point, kProductFolderMount)) return;
-  const std::wstring alias = L"\\" + KumuloVaultStore + display;
-  KumuloNameToEncList[alias] = path;
-  KumuloNameToEncList[alias + L"\\"] = path;
-  vagrant = !IsMountedIn(mount_point, kVaultStoreMount);
-  KumuloVagrantList[path] = *this;
+  RegisterDisplayPath(display);
+  if (IsMountedIn(mount_point, kProductFolderMount)) {
+    RegisterDisplayPath(L"\\" + KumuloVaultStore + display);
+    vagrant = !IsMountedIn(mount_point, kVaultStoreMount);
+    KumuloVagrantList[path] = *this;
+  }
+  KumuloEncToNameList.insert_or_assign(path, display);
+}
+
+void KumuloFileItem::RegisterDisplayPath(const std::wstring& display) const {
+  KumuloNameToEncList.insert_or_assign(display, path);
+  KumuloNameToEncList.insert_or_assign(display + L'\\', path);
+}
+
+void KumuloFileItem::ReserveForItems(std::size_t count) {
+  KumuloNameToEncList.reserve(KumuloNameToEncList.size() + 2 * count);
+  KumuloEncToNameList.reserve(KumuloEncToNameList.size() + count);
 }
 
 std::wstring KumuloFileItem::namepath() const {

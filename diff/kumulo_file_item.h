@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "diff/path_map.h"
 #include "platform/filetime.h"
 
 // A value type. The maps are used by the main thread only and are not locked; they only grow.
@@ -42,13 +43,18 @@ class KumuloFileItem {
   // up "\Photos"); empty when nothing follows the first component.
   static std::string rootparent(std::wstring path);
 
-  // Lookups by subscript: a key that is missing is added with an empty value, and reads as empty.
-  static std::unordered_map<std::string, std::wstring> KumuloEncToNameList;
-  static std::unordered_map<std::wstring, std::string> KumuloNameToEncList;
+  // Makes room in the maps for `count` more items, so that a large listing does not make them
+  // grow step by step.
+  static void ReserveForItems(std::size_t count);
+
+  // The maps live until the process ends. Lookups by subscript: a key that is missing is added
+  // with an empty value, and reads as empty.
+  static PathMap<std::string, std::wstring>& KumuloEncToNameList;
+  static PathMap<std::wstring, std::string>& KumuloNameToEncList;
   // The listing cache: encoded folder path to the items of its plain listing (kumulo_server.h).
-  static std::unordered_map<std::string, std::vector<KumuloFileItem>> KumuloItemList;
+  static std::unordered_map<std::string, std::vector<KumuloFileItem>>& KumuloItemList;
   // Top-level folders mounted in the product folder, by encoded path.
-  static std::unordered_map<std::string, KumuloFileItem> KumuloVagrantList;
+  static std::unordered_map<std::string, KumuloFileItem>& KumuloVagrantList;
 
   std::wstring name;
   std::string path;         // encoded path
@@ -66,4 +72,5 @@ class KumuloFileItem {
 
  private:
   void Register();
+  void RegisterDisplayPath(const std::wstring& display) const;
 };

@@ -23,9 +23,9 @@ using Names = KumuloFileItem;
 
 // The display path of a folder for messages, or its encoded path when it has none yet.
 std::string FolderName(const std::string& encoded) {
-  const auto found = Names::KumuloEncToNameList.find(encoded);
-  if (found == Names::KumuloEncToNameList.end() || found->second.empty()) return encoded;
-  return WideChartoUTF8(found->second);
+  if (!Names::KumuloEncToNameList.count(encoded)) return encoded;
+  const std::wstring name = Names::KumuloEncToNameList[encoded];
+  return name.empty() ? encoded : WideChartoUTF8(name);
 }
 
 // The reply's entries in reply order, so that each folder is named before its content.
@@ -34,6 +34,7 @@ Items ItemsOf(const jsonitem& reply) {
   Items items;
   const int count = static_cast<int>(std::min<std::uint64_t>(entries->size(), INT32_MAX));
   items.reserve(count);
+  KumuloFileItem::ReserveForItems(count);
   for (int i = 0; i < count; ++i) {
     const std::shared_ptr<jsonitem> entry = (*entries)[i];
     if (const auto* object = dynamic_cast<const json_object*>(entry.get())) {
@@ -71,8 +72,8 @@ void KeepSelected(Items& listing, const std::wstring& target, bool top) {
 }  // namespace
 
 KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) {
-  Names::KumuloEncToNameList["/"] = L"\\";
-  Names::KumuloNameToEncList[L"\\"] = "/";
+  Names::KumuloEncToNameList.insert_or_assign("/", L"\\");
+  Names::KumuloNameToEncList.insert_or_assign(L"\\", "/");
 }
 
 Items KumuloServer::DirKumulo(std::string path, bool deep) {
@@ -83,6 +84,9 @@ Items KumuloServer::DirKumulo(std::string path, bool deep) {
     reply = api->ListFolder(path, deep);
   }
   if (!reply) throw RemoteSearchError("cannot list remote folder " + FolderName(path));
+  // The reply's text stays in the API object's response record until the next request; a
+  // listing of a large tree is parsed already and need not keep it while its items are made.
+  std::vector<char>().swap(api->response.body);
   return ItemsOf(*reply);
 }
 
@@ -118,7 +122,7 @@ Items KumuloServer::ListView(std::wstring target, bool deep) {
   }
   KeepSelected(listing, target, top);
   // A target without a registered name must not leave an entry that every unknown name would hit.
-  const std::string& encoded = Names::KumuloNameToEncList[target];
+  const std::string encoded = Names::KumuloNameToEncList[target];
   if (!deep && !encoded.empty()) Names::KumuloItemList[encoded] = listing;
   return listing;
 }

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::wstring> LinesOf(std::vector<KumuloFileItem> items) {
   std::vector<std::wstring> lines;
   lines.reserve(items.size());
-  for (const KumuloFileItem& item : items) lines.push_back(item.listname + item.detail);
+  for (KumuloFileItem& item : items) lines.push_back(std::move(item.listname) + item.detail);
   return lines;
 }
 

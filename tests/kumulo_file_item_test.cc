@@ -61,7 +61,7 @@ TEST_F(KumuloFileItemTest, AChildBuiltBeforeItsParentIsNamedAtTheTop) {
 }
 
 TEST_F(KumuloFileItemTest, ANamelessEntryRegistersNothing) {
-  Item::KumuloNameToEncList[L"\\"] = "/";
+  Item::KumuloNameToEncList.insert_or_assign(L"\\", "/");
   const Item item = ItemFromJson(R"({"path": "/x1"})");
   EXPECT_EQ(item.namepath(), L"");
   EXPECT_EQ(Item::KumuloNameToEncList.size(), 1u);
