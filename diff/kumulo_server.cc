@@ -101,8 +101,9 @@ Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {
 Items KumuloServer::ListView(std::wstring target, bool deep) {
   const bool top = target.starts_with(L"\\\\");
   if (target.empty()) target = L"\\";
-  if (!top && target != L"\\" && !IsVaultStorePath(target))
+  if (!top && target != L"\\" && !IsVaultStorePath(target)) {
     target = L"\\" + KumuloVaultStore + target;
+  }
   if (const Items* cached = CachedListing(target, deep)) return *cached;
   // Listing the ancestors, down from the root, registers the name of each next folder; the
   // target may then turn out to be listed already.
