@@ -21,7 +21,7 @@ class Selection {
       : param_(param),
         matcher_(split.target, param.remote.regex),
         top_(split.basepath.starts_with(L"\\\\")),
-        prefix_(top_ ? split.basepath.substr(1) : split.basepath) {}
+        prefix_(top_ ? split.basepath.substr(1) : ViewPath(split.basepath)) {}
 
   // Names the item and says whether it is kept.
   bool Take(KumuloFileItem& item) const {
@@ -44,7 +44,7 @@ class Selection {
   const param::paramdata& param_;
   const TargetMatcher matcher_;
   const bool top_;             // the base lies below the account's real root
-  const std::wstring prefix_;  // the base as item paths begin with it
+  const std::wstring prefix_;  // the base as the paths of its items begin
 };
 
 TargetSplit SplitRemoteTarget(const param::search_param& remote) {

@@ -69,6 +69,8 @@ TEST_F(RemoteSearchTest, TargetsSplitIntoBaseAndPatternAndNameWhatTheyKeep) {
       {L"\\docs\\", false, "target *\nrecursion 0\n...loading \\docs\\\n", docs},
       {L"/docs/", false, "target *\nrecursion 0\n...loading \\docs\\\n", docs},
       {L"docs/", false, "target *\nrecursion 0\n...loading \\docs\\\n", docs},
+      {L"/Kumulo Vault Store/docs/", false,
+       "target *\nrecursion 0\n...loading \\Kumulo Vault Store\\docs\\\n", docs},
       {L"top.txt", false, "target top.txt\nrecursion 0\n...loading \\\n", {L"top.txt"}},
       {L"\\docs\\a*\\x.txt",
        false,
