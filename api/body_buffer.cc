@@ -1,27 +1,44 @@
 #include "api/body_buffer.h"
 
-#include <sys/mman.h>
+#include <algorithm>
 
-#include <cstdint>
+#include "platform/pages.h"
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::uint64_t kFirstStep = std::uint64_t{1} << 20;
 constexpr std::size_t kWorthHugePages = std::size_t{16} << 20;
 
-// Advice only: where the kernel cannot or will not use huge pages, nothing changes.
-void AdviseHugePages(char* begin, std::size_t size) {
-  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+// A large body is read into memory that it has never touched, page by page; asking for huge
+// pages first lets the kernel map it in far fewer faults, which is most of the cost of receiving
+// a download of hundreds of MiB. The advice comes before the bytes already received are moved
+// into the larger block, so that they land on huge pages too.
+void GrowBody(std::vector<char>& body, std::size_t size) {
+  if (size >= kWorthHugePages && size > body.capacity()) {
+    std::vector<char> larger;
+    larger.reserve(size);
+    platform::AdviseHugePages(larger.data(), size);
+    larger.assign(body.begin(), body.end());
+    body.swap(larger);
+  }
+  body.resize(size);
+}
+
+std::size_t NextSize(std::size_t filled, std::uint64_t end) {
+  const std::uint64_t ahead = std::max<std::uint64_t>(filled, kFirstStep);
+  return static_cast<std::size_t>(std::min(end, filled + ahead));
 }
 
 }  // namespace
 
-void GrowBody(std::vector<char>& body, std::size_t size) {
-  if (size >= kWorthHugePages && size > body.capacity()) {
-    body.reserve(size);
-    AdviseHugePages(body.data() + body.size(), size - body.size());
+bool AppendUpTo(ByteSource& source, std::vector<char>& body, std::uint64_t end) {
+  std::size_t filled = body.size();
+  while (filled < end) {
+    if (filled == body.size()) GrowBody(body, NextSize(filled, end));
+    const std::size_t got = source.Read(body.data() + filled, body.size() - filled);
+    if (got == 0) break;
+    filled += got;
   }
-  body.resize(size);
+  body.resize(filled);
+  return filled == end;
 }

@@ -1,10 +1,17 @@
-// Sizing the buffer that a response body is read into. Internal.
+// Reading a response body into its vector as the bytes arrive. Internal.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <vector>
 
-// Resizes `body` to `size` bytes, keeping its content. A large body is read into memory that it
-// has never touched, page by page; asking for huge pages first lets the kernel map it in far
-// fewer faults, which is most of the cost of receiving a download of hundreds of MiB.
-void GrowBody(std::vector<char>& body, std::size_t size);
+#include "api/byte_source.h"
+
+// An `end` that no body reaches: read until the source ends.
+inline constexpr std::uint64_t kUntilTheEnd = UINT64_MAX;
+
+// Appends bytes from `source` to `body` until `body` holds `end` bytes in all or the source ends.
+// True when `end` was reached; `body` then holds exactly the bytes that arrived either way. The
+// vector grows ahead of the bytes received by 1 MiB or by as much as it already holds, whichever
+// is more, never beyond `end`: a length announced but never sent claims no memory, and a large
+// body is still read in place with few moves.
+bool AppendUpTo(ByteSource& source, std::vector<char>& body, std::uint64_t end);

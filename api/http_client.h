@@ -24,8 +24,10 @@
 // Callers compose a request with Clear(), request.params and AddHeader(), call a verb, and read
 // `response`. The verbs return 0 when a complete response arrived (whatever its status) and 1
 // when none did within five attempts; nothing is thrown, and only POSTfile prints. An attempt fails
-// when no status line arrives or the reply ends inside its headers or before its Content-Length;
-// the request then goes out again on a new connection.
+// when no status line arrives, the reply ends inside its headers, before its Content-Length or
+// inside its chunks, breaks its framing or the bounds of a line (64 KiB) or of the header block
+// (1 MiB), or comes in a transfer coding other than "chunked"; the request then goes out again on
+// a new connection. A body takes memory only as its bytes arrive, whatever length it announces.
 //
 // Threads: a client belongs to one thread at a time. Only Abort() may be called from another
 // thread while the owner is inside an exchange. Neither copyable nor assignable.
@@ -96,8 +98,9 @@ class KUMULO_EXPORT HttpsClient {
   response_data response;
 
  private:
+  static constexpr int kAttempts = 5;  // of every exchange, a plain request or an upload
+
   int send();
-  std::string ReadLine();
   int sendfile(std::ifstream& infile, std::string filename, ProgressCallback callback);
 
   // Connection, on the owner thread.
@@ -107,27 +110,24 @@ class KUMULO_EXPORT HttpsClient {
   bool IsAborted();
 
   // Pieces of an exchange.
+  void SetRequestLine(const char* verb, std::string target);
+  void AddHostHeader();
   void WriteRequestHead();
   bool WriteBytes(const char* data, std::size_t size);
   void Flush();
-  bool ReadStatusLine();
-  bool ReadResponseRest();
-  bool ReadHeaderBlock(std::multimap<std::string, std::string>& headers);
-  bool ReadBody(const std::multimap<std::string, std::string>& headers);
-  bool ReadExact(std::uint64_t length);
-  void FailAttempt();
+  bool ReceiveResponse();
+  bool ReceiveContinue();
 
   // Pieces of an upload.
   bool AwaitContinue(ProgressCallback callback);
   bool SendFileBody(std::ifstream& infile, std::int64_t size, const std::string& head,
                     const std::string& tail, ProgressCallback callback);
 
-  BIO* bio = nullptr;        // buffer -> SSL -> TCP connect chain; owned
-  SSL* ssl = nullptr;        // the session inside `bio`; owned by the chain
-  SSL_CTX* ctx = nullptr;    // owned
-  X509* cert = nullptr;      // the trust anchor; owned
-  BIO* certbio = nullptr;    // memory BIO over the anchor's PEM text; owned
-  std::vector<char> buffer;  // scratch for lines and bodies of unknown length
+  BIO* bio = nullptr;      // buffer -> SSL -> TCP connect chain; owned
+  SSL* ssl = nullptr;      // the session inside `bio`; owned by the chain
+  SSL_CTX* ctx = nullptr;  // owned
+  X509* cert = nullptr;    // the trust anchor; owned
+  BIO* certbio = nullptr;  // memory BIO over the anchor's PEM text; owned
 
   bool connected = false;  // the chain holds an authenticated connection
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-void SetRequestLine(HttpsClient::request_data& request, const char* verb, std::string target) {
-  request.line = std::string(verb) + " " + target + " HTTP/1.1\r\n";
-  request.uri = std::move(target);
-}
-
 void SetForm(HttpsClient::request_data& request,
              const std::map<std::string, std::string>& formdata) {
   const std::string form = CreateQueryURI(formdata, false);
@@ -31,29 +26,29 @@ void WriteBody(const std::vector<char>& body) { std::fwrite(body.data(), 1, body
 }  // namespace
 
 int HttpsClient::GET(std::string URI) {
-  SetRequestLine(request, "GET", TargetWithQuery(URI, request.params));
+  SetRequestLine("GET", TargetWithQuery(URI, request.params));
   return send();
 }
 
 int HttpsClient::POST(std::string URI) {
-  SetRequestLine(request, "POST", std::move(URI));
+  SetRequestLine("POST", std::move(URI));
   return send();
 }
 
 int HttpsClient::_DELETE(std::string URI) {
-  SetRequestLine(request, "DELETE", std::move(URI));
+  SetRequestLine("DELETE", std::move(URI));
   return send();
 }
 
 int HttpsClient::POST(std::string URI, std::map<std::string, std::string> formdata) {
-  SetRequestLine(request, "POST", TargetWithQuery(URI, request.params));
+  SetRequestLine("POST", TargetWithQuery(URI, request.params));
   SetForm(request, formdata);
   AddHeader("Content-Type", "application/x-www-form-urlencoded");
   return send();
 }
 
 int HttpsClient::_DELETE(std::string URI, std::map<std::string, std::string> formdata) {
-  SetRequestLine(request, "DELETE", TargetWithQuery(URI, request.params));
+  SetRequestLine("DELETE", TargetWithQuery(URI, request.params));
   SetForm(request, formdata);
   AddHeader("Content-Type", "application/x-www-form-urlencoded");
   return send();

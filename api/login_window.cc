@@ -1,7 +1,5 @@
 #include "api/login_window.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <map>
 
@@ -9,6 +7,7 @@
 #include "api/sign_in_page.h"
 #include "api/text.h"
 #include "api/url.h"
+#include "platform/hidden_input.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr char kBlanks[] = " \t\r\n";
 std::wstring LoginKumulo::Login() {
   std::wstring code = Login(std::cin, std::cerr);
   // A typed answer ends its line on the terminal; one from a pipe or a file does not.
-  if (!isatty(STDIN_FILENO)) std::cerr << std::endl;
+  if (!platform::StandardInputIsTerminal()) std::cerr << std::endl;
   return code;
 }
 

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "api/build_settings.h"
 #include "api/http_client.h"
 #include "api/multipart_body.h"
 #include "api/request_target.h"
-#include "api/sigpipe_guard.h"
+#include "platform/sigpipe_guard.h"
 
 namespace {
 
-constexpr int kAttempts = 5;
 constexpr std::int64_t kChunkSize = 0x2000000;  // 32 MiB
 
 void Report(HttpsClient::ProgressCallback callback, std::int64_t value) {
@@ -35,9 +33,7 @@ std::int64_t MeasureFile(std::ifstream& infile) {
 
 int HttpsClient::POSTfile(std::string URI, std::map<std::string, std::string>,
                           std::wstring filename, ProgressCallback callback) {
-  const std::string target = TargetWithQuery(URI, request.params);
-  request.line = "POST " + target + " HTTP/1.1\r\n";
-  request.uri = target;
+  SetRequestLine("POST", TargetWithQuery(URI, request.params));
   const std::string path = LocalFilePath(filename);
   // A directory opens as a stream here, but it is not a file that can be uploaded.
   std::error_code no_throw;
@@ -48,14 +44,14 @@ int HttpsClient::POSTfile(std::string URI, std::map<std::string, std::string>,
 }
 
 int HttpsClient::sendfile(std::ifstream& infile, std::string filename, ProgressCallback callback) {
-  SigpipeGuard no_sigpipe;
+  platform::SigpipeGuard no_sigpipe;
   const std::int64_t size = MeasureFile(infile);
   if (size < 0) return 1;
   Report(callback, -1);
   const std::string boundary = MakeBoundary();
   const std::string head = MultipartHead(boundary, filename);
   const std::string tail = MultipartTail(boundary);
-  AddHeader("Host", build_settings::api_host);
+  AddHostHeader();
   AddHeader("Content-Length", std::to_string(head.size() + tail.size() + size));
   AddHeader("Expect", "100-continue");
   AddHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
@@ -65,9 +61,7 @@ int HttpsClient::sendfile(std::ifstream& infile, std::string filename, ProgressC
     Disconnect();
     return 1;
   }
-  if (ReadStatusLine() && ReadResponseRest()) return 0;
-  FailAttempt();
-  return 1;
+  return ReceiveResponse() ? 0 : 1;
 }
 
 // Sends the headers until the server answers 100; a final answer instead (a refusal) costs the
@@ -78,9 +72,7 @@ bool HttpsClient::AwaitContinue(ProgressCallback callback) {
     if (!EnsureConnected()) continue;
     WriteRequestHead();
     Flush();
-    std::multimap<std::string, std::string> interim_headers;
-    const bool parsed = ReadStatusLine();
-    if (parsed && response.status == 100 && ReadHeaderBlock(interim_headers)) return true;
+    if (ReceiveContinue()) return true;
     Disconnect();
   }
   return false;

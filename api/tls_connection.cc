@@ -14,7 +14,7 @@
 
 #include "api/build_settings.h"
 #include "api/http_client.h"
-#include "api/sigpipe_guard.h"
+#include "platform/sigpipe_guard.h"
 
 std::once_flag HttpsClient::initialize;
 
@@ -85,6 +85,9 @@ HttpsClient::HttpsClient() {
     ERR_print_errors_fp(stderr);
     EndProcess(1);
   }
+  // The library's own default floor depends on its configuration and on the cipher the server
+  // picks; older protocols are refused outright.
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   SSL_CTX_set_timeout(ctx, kSessionLifetimeSeconds);
   ReadManyRecordsAtOnce(ctx);
   TrustOnlyTheAnchor(ctx, certbio, cert);
@@ -97,7 +100,7 @@ HttpsClient::HttpsClient() {
   }
   if (!ssl || !Connect()) {
     ReportConnectFailure(ssl);
-    SigpipeGuard no_sigpipe;
+    platform::SigpipeGuard no_sigpipe;
     BIO_free_all(bio);
     SSL_CTX_free(ctx);
     EndProcess(2);
@@ -105,7 +108,8 @@ HttpsClient::HttpsClient() {
 }
 
 HttpsClient::~HttpsClient() {
-  SigpipeGuard no_sigpipe;  // freeing the chain sends close-notify, maybe to a closed socket
+  platform::SigpipeGuard
+      no_sigpipe;  // freeing the chain sends close-notify, maybe to a closed socket
   BIO_free_all(certbio);
   X509_free(cert);
   BIO_free_all(bio);
@@ -115,7 +119,7 @@ HttpsClient::~HttpsClient() {
 // The TCP connect runs on its own first, so that the socket's time-outs and Abort() already cover
 // the handshake. The handshake fails when the chain or the host name does not verify.
 bool HttpsClient::Connect() {
-  SigpipeGuard no_sigpipe;
+  platform::SigpipeGuard no_sigpipe;
   BIO* tcp = BIO_find_type(bio, BIO_TYPE_CONNECT);
   if (!tcp || !NameTheServer(ssl) || BIO_do_connect(tcp) <= 0) return false;
   const int fd = static_cast<int>(BIO_get_fd(tcp, nullptr));
@@ -143,7 +147,7 @@ void HttpsClient::Disconnect() {
     std::lock_guard lock(abort_mutex);
     socket_fd = -1;  // before the reset closes it, so Abort() never reaches a recycled number
   }
-  SigpipeGuard no_sigpipe;
+  platform::SigpipeGuard no_sigpipe;
   BIO_reset(bio);
   ERR_clear_error();
   connected = false;

@@ -1,18 +1,25 @@
 #include "api/token_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "api/aes_filter.h"
 #include "api/text.h"
+#include "platform/file_io.h"
+
+namespace {
+
+// Far beyond any real token file (salt and a few blocks), so that a planted large file or one
+// that keeps growing is not read on and on.
+constexpr std::size_t kTokenFileLimit = 64 * 1024;
+
+}  // namespace
 
 std::wstring LoadToken(const std::filesystem::path& file) {
+  const std::optional<std::string> sealed = platform::ReadSmallFile(file, kTokenFileLimit);
+  if (!sealed) return {};
   try {
-    std::ifstream stream(file, std::ios::binary);
+    std::istringstream stream(*sealed);
     iAESfilter filter(stream);
     std::string word;
     filter >> word;
@@ -23,25 +30,8 @@ std::wstring LoadToken(const std::filesystem::path& file) {
   }
 }
 
-namespace {
-
-void WriteOwnerOnly(const std::filesystem::path& file, const std::string& bytes) {
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return;
-  // The mode given to open() applies only to a new file; an older one may be wider.
-  fchmod(fd, S_IRUSR | S_IWUSR);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
-  close(fd);
-}
-
-}  // namespace
-
 void SaveToken(const std::wstring& token, const std::filesystem::path& file) {
-  // Sealed in memory first, so that the file is written by one owner-only descriptor.
+  // Sealed in memory first, so that the file is replaced in one step.
   std::ostringstream sealed;
   try {
     oAESfilter filter(sealed);
@@ -49,5 +39,5 @@ void SaveToken(const std::wstring& token, const std::filesystem::path& file) {
   } catch (...) {
     return;
   }
-  WriteOwnerOnly(file, sealed.str());
+  platform::ReplaceFileOwnerOnly(file, sealed.str());
 }

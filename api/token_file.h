@@ -8,9 +8,13 @@
 inline const std::filesystem::path kTokenFile = "token";
 
 // The first white-space-delimited word of the file's plaintext, from UTF-8. Empty, without a
-// message, when the file is missing, short or empty, or does not decrypt.
+// message, when the file is missing, short or empty, or does not decrypt, and when it is not a
+// regular file (a link, a pipe, a device, a directory) or is larger than any token file: such a
+// file is never followed, waited on or read whole.
 std::wstring LoadToken(const std::filesystem::path& file = kTokenFile);
 
-// Replaces the file with the sealed UTF-8 text of `token`. The file is readable and writable by
-// its owner only, also when it existed before with wider permissions. Failures are not reported.
+// Replaces the file with the sealed UTF-8 text of `token`: a new file that only its owner may read
+// and write, written whole under a temporary name beside it and then renamed over it. Whatever
+// stood at `file` before (a file of wider permissions, a link to another file, a dangling link) is
+// replaced, never written through. Failures are not reported and leave the old file in place.
 void SaveToken(const std::wstring& token, const std::filesystem::path& file = kTokenFile);

@@ -77,9 +77,12 @@ KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) {
 }
 
 Items KumuloServer::DirKumulo(std::string path, bool deep) {
+  // What this run wrote so far goes out before the wait, and before the listing's own lines.
+  FlushErr();
   std::shared_ptr<jsonitem> reply = api->ListFolder(path, deep);
   for (int retry = 0; !reply && retry < kListingRetries; ++retry) {
     WriteErr("retry...\n");
+    FlushErr();
     platform::Sleep(timings::ListingRetryPause());
     reply = api->ListFolder(path, deep);
   }

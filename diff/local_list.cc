@@ -13,6 +13,7 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
   const std::string total = std::to_string(entries.size());
   std::vector<std::wstring> lines;
   lines.reserve(entries.size());
+  platform::DirectoryHandles handles;
   std::size_t counter = 0;
   for (fileentry& entry : entries) {
     ++counter;
@@ -20,23 +21,26 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
       WriteErr(std::to_string(counter) + "/" + total + " hash check:" + WideChartoUTF8(entry.name) +
                "\n");
       entry.hashtext =
-          FileHash(entry.absolutepath, entry.size, static_cast<HashFilter::Hash>(param.hash))
-              .value_or(L"");
+          FileHash(entry, static_cast<HashFilter::Hash>(param.hash), handles).value_or(L"");
     }
-    lines.push_back(entry.listname + entry.detail + entry.hashtext);
+    std::wstring line = std::move(entry.listname);
+    line += entry.detail;
+    line += entry.hashtext;
+    lines.push_back(std::move(line));
   }
   std::sort(lines.begin(), lines.end());
   return lines;
 }
 
 int listLocal(param::paramdata& param) {
+  const std::size_t reports_before = IncompleteReports();
   std::vector<std::wstring> lines;
   try {
     lines = findlocal(param);
   } catch (const InvalidTargetError& error) {
     WriteErr(std::string(error.what()) + "\n");
+    FlushErr();
     return 1;
   }
-  for (const std::wstring& line : lines) WriteOut(line + L"\n");
-  return 0;
+  return FinishListing(lines, reports_before);
 }

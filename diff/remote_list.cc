@@ -24,16 +24,16 @@ std::vector<std::wstring> findremote(KumuloAPI& API, param::paramdata& param) {
 }
 
 int listKumulo(KumuloAPI& API, param::paramdata& param) {
+  const std::size_t reports_before = IncompleteReports();
   std::vector<std::wstring> lines;
   try {
     lines = findremote(API, param);
   } catch (const InvalidTargetError& error) {
     WriteErr(std::string(error.what()) + "\n");
+    FlushErr();
     return 1;
   } catch (const RemoteSearchError& error) {
-    WriteErr(std::string(error.what()) + "\n");
-    return 2;
+    ReportIncomplete(std::string(error.what()) + "\n");
   }
-  for (const std::wstring& line : lines) WriteOut(line + L"\n");
-  return 0;
+  return FinishListing(lines, reports_before);
 }

@@ -12,7 +12,8 @@
 std::vector<std::wstring> findremote(KumuloAPI& API, param::paramdata& param);
 
 // The list mode routine: writes the lines of findremote to standard output, one per line, and
-// returns 0. When the search fails it lists nothing, writes the reason to standard error and
-// returns 2; a regular-expression target that does not compile writes "invalid regular
-// expression: ..." to standard error and returns 1.
+// returns 0. Returns 2 when the output is incomplete: the search could not be made (it lists
+// nothing then), an item could not be matched, or standard output could not be written; each
+// with its line on standard error. A regular-expression target that does not compile writes
+// "invalid regular expression: ..." to standard error and returns 1.
 int listKumulo(KumuloAPI& API, param::paramdata& param);

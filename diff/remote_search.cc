@@ -27,7 +27,7 @@ class Selection {
   bool Take(KumuloFileItem& item) const {
     std::wstring rel = top_ ? item.namepath() : ViewPath(item.namepath());
     if (rel.starts_with(prefix_)) rel.erase(0, prefix_.size());
-    if (!matcher_.Matches(rel)) return false;
+    if (!MatchesOrReport(rel, item)) return false;
     const bool folder = item.id.empty();
     if (folder) rel += L'\\';
     if (!PassesSizeAndDateFilter(param_, item.size, item.mtime)) return false;
@@ -41,6 +41,17 @@ class Selection {
   }
 
  private:
+  // A search that reached its bound cannot say whether the item belongs to the result.
+  bool MatchesOrReport(const std::wstring& rel, const KumuloFileItem& item) const {
+    try {
+      return matcher_.Matches(rel);
+    } catch (const RegularExpressionError& error) {
+      ReportIncomplete("cannot match " + WideChartoUTF8(ViewPath(item.namepath())) + ": " +
+                       error.what() + "\n");
+      return false;
+    }
+  }
+
   const param::paramdata& param_;
   const TargetMatcher matcher_;
   const bool top_;             // the base lies below the account's real root

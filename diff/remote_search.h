@@ -20,6 +20,7 @@
 //
 // Throws InvalidTargetError, before anything is requested, when the target is a regular
 // expression that does not compile, and RemoteSearchError when a listing failed for good or the
-// base folder does not exist: the search never passes an incomplete tree off as a result.
-// Main thread.
+// base folder does not exist: the search never passes an incomplete tree off as a result. An
+// item whose match with a regular expression reaches the bound on its work is left out and
+// reported with ReportIncomplete ("cannot match " + its path + ": " + reason). Main thread.
 std::vector<KumuloFileItem> remotesearch(KumuloAPI& API, param::paramdata& param);

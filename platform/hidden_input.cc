@@ -36,4 +36,6 @@ bool ReadHiddenLine(std::istream& in, int terminal_fd, std::string& line) {
   return static_cast<bool>(std::getline(in, line));
 }
 
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
 }  // namespace platform

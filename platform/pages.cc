@@ -2,25 +2,29 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
 // Pages are touched only when first written, so an untouched block costs nothing. A large block
 // that is filled completely would cost one fault per small page, so beyond its first part it asks
 // for huge pages; the first part keeps small pages so that a block that only ever holds a few
 // kilobytes (a small file) costs a few small faults, not a whole huge page of zeroing.
-constexpr std::size_t kSmallPagePart = std::size_t{2} << 20;
-
-void AdviseHugePages(char* data, std::size_t size) {
-  if (size <= 2 * kSmallPagePart) return;
-  // Advice is only a hint: a kernel without huge pages keeps small ones and the block still works.
-  madvise(data + kSmallPagePart, size - kSmallPagePart, MADV_HUGEPAGE);
-}
+constexpr std::size_t kSmallPagePart = kHugePage;
 
 }  // namespace
+
+void AdviseHugePages(char* data, std::size_t size) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 PageBuffer::PageBuffer(std::size_t size) {
   if (size == 0) return;
@@ -28,7 +32,7 @@ PageBuffer::PageBuffer(std::size_t size) {
   if (mapped == MAP_FAILED) return;
   data_ = static_cast<char*>(mapped);
   size_ = size;
-  AdviseHugePages(data_, size_);
+  if (size_ > 2 * kSmallPagePart) AdviseHugePages(data_ + kSmallPagePart, size_ - kSmallPagePart);
 }
 
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept

@@ -29,4 +29,9 @@ class PageBuffer {
   std::size_t size_ = 0;
 };
 
+// Asks the kernel to back the whole huge pages inside [data, data + size) with huge pages, so that
+// memory about to be filled completely costs one fault per huge page instead of one per small page.
+// Advice only: where the kernel cannot or will not use huge pages, nothing changes.
+void AdviseHugePages(char* data, std::size_t size);
+
 }  // namespace platform

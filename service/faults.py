@@ -15,13 +15,14 @@ import threading
 
 NUMBER_ACTIONS = {
     "status", "partial_body", "wrong_range_length", "stall_seconds", "idle_close_seconds",
-    "reject_continue", "status_line_only",
+    "reject_continue", "status_line_only", "chunked", "content_length", "long_header",
 }
 SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
-    "skip_confirm", "http_location",
+    "skip_confirm", "http_location", "malformed_chunk",
 }
-ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | {"raw_reply"}
+TEXT_ACTIONS = {"raw_reply", "transfer_encoding"}
+ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | TEXT_ACTIONS
 RULE_KEYS = ACTIONS | {"match", "count"}
 
 
@@ -86,7 +87,7 @@ def value_fits(key, value):
         return isinstance(value, (int, float)) and not isinstance(value, bool)
     if key in SWITCH_ACTIONS:
         return isinstance(value, bool)
-    if key == "raw_reply":
+    if key in TEXT_ACTIONS:
         return isinstance(value, str)
     return (isinstance(value, dict) and set(value) <= {"method", "path_prefix", "headers"}
             and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))

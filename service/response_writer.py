@@ -1,7 +1,9 @@
 """Writes a `Response` on a connection, honouring the faults that change how a reply looks.
 
 The head and a small body go out in one write; a file body follows in 1 MiB pieces read from disk
-into one reused buffer. Returns whether the connection must be closed afterwards.
+into one reused buffer. The body is framed by its Content-Length unless a fault frames it in
+chunks, names another transfer coding, announces another length or none. Returns whether the
+connection must be closed afterwards.
 """
 
 from wire import STREAM_PIECE, status_line
@@ -11,24 +13,46 @@ def write_response(sock, response, faults):
     """Sends `response`; `faults` is the merged action set of the fault plan for this request.
 
     Returns True when the connection has to be closed after this reply."""
-    omit_length = bool(faults.get("no_content_length"))
-    head = render_head(response, omit_length, bool(faults.get("lowercase_headers")))
-    limit = faults.get("partial_body")
-    length = response.body_length()
-    sendable = length if limit is None else min(int(limit), length)
+    framing = Framing(response, faults)
+    body = BodyStream(sock, render_head(response, framing, faults), framing, faults)
     if response.file_body is None:
-        sock.sendall(head + response.body[:sendable])
+        body.write(response.body)
     else:
-        sock.sendall(head)
-        stream_file(sock, response.file_body, sendable)
-    return response.close or omit_length or limit is not None
+        stream_file(body, response.file_body)
+    body.finish()
+    return response.close or framing.closes or body.cut_short
 
 
-def render_head(response, omit_length, lowercase):
+class Framing:
+    """What the head announces about the body and whether the connection survives the reply."""
+
+    def __init__(self, response, faults):
+        self.chunk_size = None
+        self.coding = faults.get("transfer_encoding")
+        self.length = response.body_length()
+        if "chunked" in faults or "malformed_chunk" in faults:
+            self.chunk_size = max(1, int(faults.get("chunked", self.length)))
+            self.coding = "chunked"
+        elif "content_length" in faults:
+            self.length = int(faults["content_length"])
+        # Without a length or chunks the body ends where the connection does; a wrong length
+        # leaves the client waiting for bytes that never come unless the connection ends.
+        self.closes = bool(faults.get("no_content_length") or "content_length" in faults
+                           or (self.coding and self.chunk_size is None))
+
+    def headers(self, omit_length):
+        if self.coding:
+            return [("Transfer-Encoding", self.coding)]
+        return [] if omit_length else [("Content-Length", str(self.length))]
+
+
+def render_head(response, framing, faults):
+    lowercase = bool(faults.get("lowercase_headers"))
     lines = [status_line(response.status)]
     headers = list(response.headers)
-    if not omit_length:
-        headers.append(("Content-Length", str(response.body_length())))
+    if "long_header" in faults:
+        headers.append(("X-Long", "l" * int(faults["long_header"])))
+    headers += framing.headers(bool(faults.get("no_content_length")))
     if response.close:
         headers.append(("Connection", "close"))
     for name, value in headers:
@@ -38,19 +62,59 @@ def render_head(response, omit_length, lowercase):
     return b"".join(lines)
 
 
-def stream_file(sock, file_body, length):
-    """Sends `length` bytes of the file from its offset. A file that shrank while being sent
-    raises OSError, so that the connection is dropped instead of the reply being completed with
-    bytes the file does not hold."""
-    buffer = bytearray(min(STREAM_PIECE, max(length, 1)))
+class BodyStream:
+    """The bytes after the head: as they are or in chunks, cut off after the "partial_body" count
+    of bytes on the wire (chunk framing included) or after an announced "content_length"."""
+
+    def __init__(self, sock, head, framing, faults):
+        self._sock = sock
+        self._pending = head  # goes out with the first body bytes, in one write
+        self._chunk_size = framing.chunk_size
+        self._malformed = bool(faults.get("malformed_chunk"))
+        limits = [int(faults[key]) for key in ("partial_body", "content_length") if key in faults]
+        self._left = min(limits) if limits else None
+        self.cut_short = "partial_body" in faults
+
+    def write(self, data):
+        if self._chunk_size is None:
+            self._emit(data)
+            return
+        for start in range(0, len(data), self._chunk_size):
+            piece = bytes(data[start:start + self._chunk_size])
+            size = "zz" if self._malformed else f"{len(piece):x}"
+            self._malformed = False
+            self._emit(f"{size}\r\n".encode() + piece + b"\r\n")
+
+    def finish(self):
+        self._emit(b"0\r\n\r\n" if self._chunk_size is not None else b"")
+
+    @property
+    def spent(self):
+        return self._left == 0
+
+    def _emit(self, data):
+        if self._left is not None:
+            data = data[:self._left]
+            self._left -= len(data)
+        if self._pending:
+            data, self._pending = self._pending + bytes(data), b""
+        if data:
+            self._sock.sendall(data)
+
+
+def stream_file(body, file_body):
+    """Sends the file's bytes from its offset. A file that shrank while being sent raises OSError,
+    so that the connection is dropped instead of the reply being completed with bytes the file
+    does not hold."""
+    buffer = bytearray(min(STREAM_PIECE, max(file_body.length, 1)))
     view = memoryview(buffer)
     with open(file_body.path, "rb", buffering=0) as source:
         source.seek(file_body.offset)
-        remaining = length
-        while remaining > 0:
+        remaining = file_body.length
+        while remaining > 0 and not body.spent:
             wanted = min(remaining, len(buffer))
             got = source.readinto(view[:wanted]) or 0
             if got == 0:
                 raise OSError(f"{file_body.path} ended before the announced length")
-            sock.sendall(view[:got])
+            body.write(view[:got])
             remaining -= got

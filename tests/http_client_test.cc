@@ -210,7 +210,7 @@ TEST(HttpsClientResponse, PrintShowsRequestAndResponse) {
   EXPECT_EQ(printed.substr(printed.size() - 12), "\n\nbody bytes");
 }
 
-// Bodies framed by the length in any letter case, by the end of the stream, or empty.
+// Bodies framed by the length in any letter case, by chunks, by the end of the stream, or empty.
 TEST(HttpsClientResponse, BodyFraming) {
   const struct {
     const char* what;
@@ -220,6 +220,9 @@ TEST(HttpsClientResponse, BodyFraming) {
   } cases[] = {
       {"Content-Length", "[]", std::string(100000, 'x'), true},
       {"content-length in lower case", R"([{"lowercase_headers": true}])", "lower", true},
+      {"chunks", R"([{"chunked": 3000}])", std::string(100000, 'c'), true},
+      {"one byte per chunk", R"([{"chunked": 1}])", "tiny chunks", true},
+      {"no chunk at all", R"([{"chunked": 10}])", "", true},
       {"no length: to the end of the stream", R"([{"no_content_length": true}])",
        std::string(50000, 'y'), false},
       {"Content-Length 0", "[]", "", true},
@@ -244,8 +247,8 @@ TEST(HttpsClientResponse, BodyFraming) {
   }
 }
 
-// A reply cut short is no reply: the request goes out again on a new connection, five times at
-// most, and a body is never handed over incomplete.
+// A reply cut short, broken or unreadable is no reply: the request goes out again on a new
+// connection, five times at most, and a body is never handed over incomplete or undecoded.
 TEST(HttpsClientRetry, IncompleteRepliesAreSentAgainUpToFiveTimes) {
   const struct {
     const char* faults;
@@ -257,6 +260,12 @@ TEST(HttpsClientRetry, IncompleteRepliesAreSentAgainUpToFiveTimes) {
       {R"([{"partial_body": 5}])", 1, 5},
       {R"([{"partial_body": 5, "count": 1}])", 0, 2},
       {R"([{"status_line_only": 200, "count": 4}])", 0, 5},
+      {R"([{"chunked": 100, "partial_body": 150}])", 1, 5},  // cut inside the second chunk
+      {R"([{"chunked": 100, "partial_body": 150, "count": 1}])", 0, 2},
+      {R"([{"malformed_chunk": true, "count": 2}])", 0, 3},
+      {R"([{"transfer_encoding": "gzip"}])", 1, 5},
+      {R"([{"content_length": 2000000000}])", 1, 5},  // far more announced than sent
+      {R"([{"long_header": 100000}])", 1, 5},         // a header line beyond 64 KiB
   };
   const std::string content(1000, 'z');
   for (const auto& c : cases) {
@@ -272,6 +281,18 @@ TEST(HttpsClientRetry, IncompleteRepliesAreSentAgainUpToFiveTimes) {
     EXPECT_EQ(requests.size(), c.attempts);
     EXPECT_EQ(Connections(requests).size(), c.attempts);
   }
+}
+
+// Five attempts at a reply that announces 2,000,000,000 bytes and sends 1,000 claim memory only
+// as far as the bytes that came.
+TEST(HttpsClientResponse, AnnouncedLengthClaimsMemoryOnlyAsBytesArrive) {
+  Fixture f;
+  WriteFile(f.service.root() / "data.bin", std::string(1000, 'z'));
+  f.service.SetFaults(R"([{"content_length": 2000000000}])");
+  f.Prepare();
+  EXPECT_EQ(f.client.GET(FileTarget("data.bin")), 1);
+  EXPECT_EQ(f.service.Requests().size(), 5u);
+  EXPECT_LE(f.client.response.body.capacity(), std::size_t{1} << 20);
 }
 
 TEST(HttpsClientRetry, IdleConnectionClosedByTheServerCostsOneAttempt) {

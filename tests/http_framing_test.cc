@@ -72,6 +72,60 @@ TEST(AnnouncedLength, FirstContentLengthInAnyCaseByLeadingDigits) {
   }
 }
 
+TEST(FramingOf, TransferCodingOutranksLengthAndMustBeChunkedAlone) {
+  using Headers = std::multimap<std::string, std::string>;
+  const struct {
+    std::int32_t status;
+    Headers headers;
+    BodyFraming framing;
+  } cases[] = {
+      {200, {{"Content-Length", "5"}}, BodyFraming::length},
+      {200, {}, BodyFraming::end_of_stream},
+      {200, {{"Content-Length", "x"}}, BodyFraming::end_of_stream},
+      {204, {{"Transfer-Encoding", "gzip"}}, BodyFraming::none},
+      {304, {{"Content-Length", "5"}}, BodyFraming::none},
+      {101, {}, BodyFraming::none},
+      {200, {{"Transfer-Encoding", "chunked"}, {"Content-Length", "5"}}, BodyFraming::chunked},
+      {200, {{"transfer-encoding", " CHUNKED\t"}}, BodyFraming::chunked},
+      {200, {{"Transfer-Encoding", ", chunked ,"}}, BodyFraming::chunked},
+      {200, {{"Transfer-Encoding", "gzip"}}, BodyFraming::unsupported},
+      {200, {{"Transfer-Encoding", "gzip, chunked"}}, BodyFraming::unsupported},
+      {200,
+       {{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}},
+       BodyFraming::unsupported},
+      {200, {{"Transfer-Encoding", ""}}, BodyFraming::unsupported},
+      {200, {{"Transfer-Encoding", "chunkedx"}}, BodyFraming::unsupported},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.headers.empty() ? "" : c.headers.begin()->second;
+    EXPECT_EQ(FramingOf(c.status, c.headers), c.framing) << c.status << " " << what;
+  }
+}
+
+TEST(ChunkSize, HexadecimalDigitsThenAnExtensionOrNothing) {
+  const struct {
+    std::string line;
+    std::optional<std::uint64_t> size;
+  } cases[] = {
+      {"0\r\n", 0},
+      {"1a\r\n", 26},
+      {"FF\n", 255},
+      {"000010\r\n", 16},
+      {"5;name=value\r\n", 5},
+      {"5 \t; name\r\n", 5},
+      {"5 \r\n", 5},
+      {"7fffffffffffffff\r\n", 0x7fffffffffffffff},
+      {"8000000000000000\r\n", std::nullopt},
+      {"\r\n", std::nullopt},
+      {";ext\r\n", std::nullopt},
+      {"0x5\r\n", std::nullopt},
+      {"-5\r\n", std::nullopt},
+      {"5 6\r\n", std::nullopt},
+      {"g\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChunkSize(c.line), c.size) << c.line;
+}
+
 TEST(TargetWithQuery, JoinsWithQuestionMarkOrAmpersand) {
   const std::map<std::string, std::string> params{{"b", "2"}, {"a", "x y"}};
   EXPECT_EQ(TargetWithQuery("/v1/f", params), "/v1/f?a=x+y&b=2");

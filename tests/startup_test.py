@@ -1,5 +1,6 @@
 """End-to-end tests of a run's start-up: the built program signs in against the local service,
 keeps its token in the working directory, and reports a failed start."""
+import contextlib
 import os
 import shutil
 import stat
@@ -7,13 +8,37 @@ import subprocess
 import tempfile
 import unittest
 
-from local_service import LocalService, browser_answer
+from local_service import LocalService, browser_answer, build_settings
 
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 GRANT = "/v1/oauth2/access_token?"
 PROFILE = "/v1/user/profile?"
 LISTING = ("a.txt\nMD5:b1946ac92492d2347c6235b4d2611184\n\nsub\\\nsub\\b.txt\n"
            "MD5:591785b794601e212b260e25925636fd\n\n")
+
+
+@contextlib.contextmanager
+def tls_1_0_server():
+    """`openssl s_server` on the build's port with the build's own certificate, offering TLS 1.0
+    only and RSA key exchange only (the one TLS 1.0 offer that a client without a floor of its
+    own still takes), so that nothing but the protocol is at fault."""
+    settings = build_settings()
+    server = subprocess.Popen(
+        ["openssl", "s_server", "-www", "-tls1", "-cipher", "AES128-SHA:@SECLEVEL=0",
+         "-accept", str(settings["port"]), "-cert", settings["server_cert"],
+         "-key", settings["server_key"]],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        for line in server.stdout:
+            if line.startswith("ACCEPT"):
+                break
+        else:
+            raise RuntimeError("openssl s_server did not start")
+        yield
+    finally:
+        server.kill()
+        server.wait()
+        server.stdout.close()
 
 
 class StartUpTest(unittest.TestCase):
@@ -54,6 +79,33 @@ class StartUpTest(unittest.TestCase):
             self.assertEqual(len(service.requests()[seen:]), 1)
             self.assertEqual(self.count(service, PROFILE, seen), 1)
 
+    def test_whatever_stands_at_token_is_replaced_never_followed_or_waited_on(self):
+        victim = os.path.join(self.cwd, "victim")
+        plants = {
+            "a link to another file": lambda: os.symlink(victim, self.token),
+            "a dangling link": lambda: os.symlink(os.path.join(self.cwd, "nowhere"), self.token),
+            "a pipe": lambda: os.mkfifo(self.token),
+        }
+        with LocalService():
+            for what, plant in plants.items():
+                with self.subTest(what):
+                    with open(victim, "w", encoding="utf-8") as file:
+                        file.write("not yours")
+                    os.chmod(victim, 0o644)
+                    plant()
+                    code, _, err = self.run_program("local", self.tree + "/",
+                                                    answer=browser_answer())
+                    self.assertEqual(code, 0, err)
+                    self.assertIn("/v1/oauth2/authenticate?client_id=", err)
+                    info = os.lstat(self.token)
+                    self.assertTrue(stat.S_ISREG(info.st_mode))
+                    self.assertEqual(stat.S_IMODE(info.st_mode), 0o600)
+                    with open(victim, encoding="utf-8") as file:
+                        self.assertEqual(file.read(), "not yours")
+                    self.assertEqual(stat.S_IMODE(os.stat(victim).st_mode), 0o644)
+                    self.assertFalse(os.path.exists(os.path.join(self.cwd, "nowhere")))
+                    os.remove(self.token)
+
     def test_diff_mode_ends_after_the_token_is_checked(self):
         with LocalService() as service:
             self.assertEqual(self.run_program("list", "/", answer=browser_answer())[0], 0)
@@ -80,6 +132,43 @@ class StartUpTest(unittest.TestCase):
         self.assertEqual((code, out), (2, ""))
         self.assertTrue(err.startswith(" local list mode \n local target:" + self.tree +
                                        "/\nError attempting to connect\n"), err)
+        self.assertFalse(os.path.exists(self.token))
+
+    def test_local_run_that_cannot_read_or_write_something_says_so_and_exits_2(self):
+        odd = os.path.join(self.cwd.encode(), b"odd\xff")
+        os.makedirs(odd)
+        with open(os.path.join(odd, b"f\xfe"), "wb") as file:
+            file.write(b"x")
+        missing = os.path.join(self.cwd, "missing")
+        read_end, closed_pipe = os.pipe()
+        os.close(read_end)
+        self.addCleanup(os.close, closed_pipe)
+        with LocalService(), open("/dev/full", "wb") as full:
+            self.assertEqual(self.run_program("local", self.tree + "/",
+                                              answer=browser_answer())[0], 0)
+            # A base typed with bytes that are not UTF-8 names the directory that has them.
+            result = subprocess.run([PROGRAM.encode(), b"local", odd + b"/"], capture_output=True,
+                                    cwd=self.cwd, timeout=60)
+            self.assertEqual((result.returncode, result.stdout), (0, b"f\xef\xbf\xbd\n"))
+            code, out, err = self.run_program("local", missing + "/")
+            self.assertEqual((code, out), (2, ""))
+            self.assertIn("cannot read directory " + missing.replace("/", "\\") +
+                          "\\: No such file or directory\n", err)
+            for output, reason in [(full, "No space left on device"), (closed_pipe, "Broken pipe")]:
+                with self.subTest(reason=reason):
+                    result = subprocess.run([PROGRAM, "local", self.tree + "/", "/r"],
+                                            stdout=output, stderr=subprocess.PIPE, cwd=self.cwd,
+                                            timeout=60)
+                    self.assertEqual(result.returncode, 2)
+                    self.assertTrue(result.stderr.decode().endswith(
+                        "local match 3\ncannot write output: " + reason + "\n"), result.stderr)
+
+    def test_server_offering_only_tls_1_0_is_refused_at_the_connection(self):
+        with tls_1_0_server():
+            code, out, err = self.run_program("local", self.tree + "/")
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertIn("\nError attempting to connect\n", err)
+        self.assertRegex(err, "alert protocol version|unsupported protocol")
         self.assertFalse(os.path.exists(self.token))
 
 

@@ -82,6 +82,42 @@ class FaultPlanTest(ServiceTestCase):
         self.assertNotIn(b"Content-Length", head)
         self.assertEqual(body, CONTENT)
 
+    def test_body_framing_actions(self):
+        pieces = [CONTENT[start:start + 300] for start in range(0, len(CONTENT), 300)]
+        chunks = b"".join(b"%x\r\n%s\r\n" % (len(piece), piece) for piece in pieces)
+        chunks += b"0\r\n\r\n"
+        cases = [  # action, the framing header, the bytes after the head, connection kept
+            ({"chunked": 300}, b"Transfer-Encoding: chunked", chunks, True),
+            ({"malformed_chunk": True}, b"Transfer-Encoding: chunked",
+             b"zz\r\n" + CONTENT + b"\r\n0\r\n\r\n", True),
+            ({"chunked": 300, "partial_body": 310}, b"Transfer-Encoding: chunked", chunks[:310],
+             False),
+            ({"transfer_encoding": "gzip"}, b"Transfer-Encoding: gzip", CONTENT, False),
+            ({"content_length": 2000000000}, b"Content-Length: 2000000000", CONTENT, False),
+            ({"content_length": 10}, b"Content-Length: 10", CONTENT[:10], False),
+        ]
+        closing_profile = raw_request("GET", with_token(PROFILE), [("Connection", "close")])
+        for action, framing, body, kept in cases:
+            with self.subTest(action=action):
+                self.write_faults([{"count": 1, **action}])
+                # A connection that is not kept must end by itself after one reply.
+                reply = self.raw_exchange(raw_request("GET", self.file_target) +
+                                          (closing_profile if kept else b""))
+                head, rest = reply.split(b"\r\n\r\n", 1)
+                framing_lines = [line for line in head.split(b"\r\n")[1:] if line.lower()
+                                 .startswith((b"content-length:", b"transfer-encoding:"))]
+                self.assertEqual(framing_lines, [framing])
+                self.assertEqual(rest[:len(body)], body)
+                after = rest[len(body):]
+                self.assertTrue(after.startswith(b"HTTP/1.1 200 OK\r\n") if kept else after == b"",
+                                after[:100])
+
+    def test_long_header_adds_a_header_of_that_many_letters(self):
+        self.write_faults([{"count": 1, "long_header": 100000}])
+        reply = self.raw_exchange(raw_request("GET", with_token(PROFILE),
+                                              [("Connection", "close")]))
+        self.assertIn(b"\r\nX-Long: " + b"l" * 100000 + b"\r\n", reply)
+
     def test_lowercase_headers_keep_the_connection_open(self):
         self.write_faults([{"count": 1, "lowercase_headers": True}])
         second = raw_request("GET", with_token(PROFILE), [("Connection", "close")])

@@ -1,10 +1,11 @@
-#include "api/sigpipe_guard.h"
+#include "platform/sigpipe_guard.h"
 
 #include <pthread.h>
 
 #include <cerrno>
 #include <ctime>
 
+namespace platform {
 namespace {
 
 sigset_t OnlySigpipe() {
@@ -38,3 +39,5 @@ SigpipeGuard::~SigpipeGuard() {
   pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
   errno = saved_errno;
 }
+
+}  // namespace platform

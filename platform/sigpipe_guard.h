@@ -1,7 +1,9 @@
-// Keeps a write on a socket that the peer has closed from ending the process. Internal.
+// Keeps a write on a socket that the peer has closed from ending the process.
 #pragma once
 
 #include <signal.h>
+
+namespace platform {
 
 // While alive, SIGPIPE is blocked on the calling thread; a SIGPIPE raised by this thread's own
 // writes in that time is discarded when the guard ends, so the write reports EPIPE instead. The
@@ -18,3 +20,5 @@ class SigpipeGuard {
   sigset_t saved_mask_;
   bool was_pending_;
 };
+
+}  // namespace platform
