@@ -3,10 +3,12 @@
 #include <iostream>
 
 #include "api/api_constants.h"
+#include "api/connection_pool.h"
 #include "api/text.h"
 #include "api/token_file.h"
 
-KumuloAPI::KumuloAPI() : access_token(LoadToken()) {}
+KumuloAPI::KumuloAPI()
+    : access_token(LoadToken()), download_pool(std::make_unique<ConnectionPool>()) {}
 
 KumuloAPI::~KumuloAPI() {
   if (!access_token.empty()) SaveToken(access_token);

@@ -2,13 +2,17 @@
 // access token of one account.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "api/export.h"
 #include "api/http_client.h"
 #include "api/json.h"
+
+class ConnectionPool;
 
 // Construction connects (the process ends when the host cannot be reached or verified) and loads
 // the token saved in the file "token" of the working directory; a missing or unreadable file
@@ -84,6 +88,19 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   bool CopyMoveFile(const std::wstring& encoded_path_old, const std::wstring& encoded_path_new,
                     const std::wstring& newfilename, copymode mode);
 
+  // Downloads the remote file `encoded_file_id` (an id as listings state it: letters, digits,
+  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to maxdownloadthread
+  // connections of its own at once (at least one), each fetching ranges of 64 MiB. Ranges are
+  // written at their own offsets as they arrive when `out` can seek, and in file order otherwise.
+  // `callback` (may be null) gets progress values in bytes on the calling thread, the last one
+  // the size. True when all of the file was written; false for a negative size, an invalid id
+  // ("Invalid File id" on standard error), a failed output, or a file that could not be had (a
+  // request refused 30 times in a row, a reply that was wrong six times, or no reply for three
+  // minutes). Returns only once every worker has ended. The connections it opened are kept for
+  // the next downloads of this object and closed after 30 seconds idle or when the object goes.
+  bool DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
+                    void (*callback)(std::int64_t));
+
  private:
   enum class Verb { get, post, remove };
   using Fields = std::map<std::string, std::string>;
@@ -113,4 +130,5 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   std::string cookie;   // Cookie header of the next console sign-in request
   std::string referer;  // target of the last console sign-in request
   std::wstring access_token;
+  std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
 };
