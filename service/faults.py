@@ -15,11 +15,11 @@ import threading
 
 NUMBER_ACTIONS = {
     "status", "partial_body", "wrong_range_length", "stall_seconds", "idle_close_seconds",
-    "reject_continue", "status_line_only",
+    "reject_continue", "status_line_only", "shift_range",
 }
 SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
-    "skip_confirm", "http_location",
+    "skip_confirm", "http_location", "millisecond_times",
 }
 ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | {"raw_reply"}
 RULE_KEYS = ACTIONS | {"match", "count"}
