@@ -5,8 +5,10 @@
 #include "api/api_constants.h"
 #include "api/download_master.h"
 #include "api/kumulo_api.h"
+#include "api/multipart_body.h"
 #include "api/text.h"
 #include "api/url.h"
+#include "platform/file_replacement.h"
 
 namespace {
 
@@ -32,4 +34,28 @@ bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std
   } catch (const std::exception&) {
     return false;  // no thread or memory to be had, or the caller's stream threw
   }
+}
+
+// The file is written under a temporary name and takes the place of `filename` only once the
+// download succeeded, so a failed download never destroys the file it was to replace.
+bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::wstring filename,
+                             std::int64_t wantSize, void (*callback)(std::int64_t)) {
+  if (filename.empty()) {
+    return DownloadFile(std::move(encoded_file_id), std::cout, wantSize, callback) &&
+           std::cout.flush();
+  }
+  platform::FileReplacement file(LocalFilePath(filename));
+  if (!file.is_open()) {
+    std::cerr << "cannot open file :" << WideChartoUTF8(filename) << std::endl;
+    return false;
+  }
+  if (!DownloadFile(std::move(encoded_file_id), file.stream(), wantSize, callback)) return false;
+  if (file.Commit()) return true;
+  std::cerr << "cannot write file :" << WideChartoUTF8(filename) << std::endl;
+  return false;
+}
+
+bool KumuloAPI::DownloadFile(const std::wstring& encoded_file_id, const std::wstring& filename,
+                             std::int64_t wantSize) {
+  return DownloadFile(WideChartoUTF8(encoded_file_id), filename, wantSize, nullptr);
 }

@@ -100,6 +100,28 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // the next downloads of this object and closed after 30 seconds idle or when the object goes.
   bool DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
                     void (*callback)(std::int64_t));
+  // The same into the local file `filename` (a path, "\\" or "/" between its parts), or to
+  // standard output when it is empty. The file is written beside the target and replaces it only
+  // when the download succeeded: a failed download leaves an existing file as it was. An
+  // existing pipe or device is written directly. "cannot open file :<name>" on standard error
+  // when it cannot be written.
+  bool DownloadFile(std::string encoded_file_id, std::wstring filename, std::int64_t wantSize,
+                    void (*callback)(std::int64_t));
+  // The same with the id as wide text and no progress reports.
+  bool DownloadFile(const std::wstring& encoded_file_id, const std::wstring& filename,
+                    std::int64_t wantSize);
+
+  // Uploads the local file `infilename` (a path, "\\" or "/" between its parts) into the folder
+  // `encoded_path` under the file's own name, announcing it with "Expect: 100-continue" so that
+  // a refused upload sends no file byte; an existing file of that name is replaced. Writes
+  // "upload.", a dot per 32 MiB sent, "transfer finished," and "done" to standard error, or
+  // "UploadFile failed" on a line of its own (with the reply body when the service answered).
+  // `callback` (may be null) gets the progress values of HttpsClient::POSTfile. True when the
+  // service answered 200.
+  bool UploadFile(std::string encoded_path, std::wstring infilename,
+                  void (*callback)(std::int64_t));
+  // The same with the folder's path as wide text and no progress reports.
+  bool UploadFile(std::wstring encoded_path, std::wstring infilename);
 
  private:
   enum class Verb { get, post, remove };
@@ -112,6 +134,12 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // to standard error and returns false (a transport failure leaves the status at 0).
   bool CallService(const char* operation, Verb verb, const std::string& target, Fields query = {},
                    const Fields& form = {});
+  // The steps of CallService, for a request that another verb sends: a clean start with the
+  // access token and `query` as the query; the token taken out of the request record again; the
+  // judgement of the reply's status with its failure message.
+  void StartRequest(Fields query);
+  void ForgetRequest();
+  bool Judge(const char* operation);
   // The operations that folders and files share; `collection` is the folders' or the files' path.
   bool DeleteItem(const char* operation, const std::string& collection, std::string encoded_path);
   bool RenameItem(const char* operation, const std::string& collection,
