@@ -261,9 +261,10 @@ TEST_F(Download, IdentifiersOutsideTheAlphabetAreRefusedAndAnEqualsSignIsEncoded
 TEST_F(Download, ProgressReportsTheLargestOffsetAcceptedAndFinallyTheSize) {
   const std::int64_t size = 2 * kChunk + kMiB;
   const std::string id = AddFile("three.bin", size);
-  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "stall_seconds": 1},
+  // Chunk 0 is sent once chunk 1 was sent, chunk 2 a while after both.
+  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 1},
                         {"match": {"headers": {"Range": "bytes=134217728-"}},
-                         "stall_seconds": 2}])");
+                         "wait_for_answers": 2, "stall_seconds": 2}])");
   ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
   EXPECT_EQ(progress, (std::vector<std::int64_t>{kChunk, kChunk, 2 * kChunk, size}));
 }
@@ -347,7 +348,7 @@ TEST_F(Download, FailedRequestsAreRepeatedUntilTheWorkersBudgetRunsOut) {
 // up: the master's time-out stops every worker at once, and the connection is not kept.
 TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
   download_timings.master_timeout = 300ms;
-  download_timings.retry_pause = 1h;
+  download_timings.retry_pause = 60s;  // far beyond the check below
   const std::string id = AddFile("one.bin", kMiB);
   ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
   const int kept = FileRequests().back().connection;
@@ -364,13 +365,14 @@ TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
   EXPECT_GT(FileRequests().back().connection, kept) << "an aborted connection was used again";
 }
 
-// Chunk 0 comes last: the others wait, and while two are waiting (the worker limit) no further
-// chunk is asked for.
+// Chunk 0 comes after chunks 1 and 2, which wait for it; while two chunks wait (as many as there
+// are workers), chunk 3 is not asked for, though the stall would give it time to come first.
 TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
   SetMaxDownloadThread(2);
   const std::int64_t size = 3 * kChunk + kMiB;
   const std::string id = AddFile("four.bin", size);
-  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "stall_seconds": 3}])");
+  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 2,
+                          "stall_seconds": 2}])");
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
   std::vector<std::string> received;

@@ -2,6 +2,7 @@
 
 import http.client
 import json
+import threading
 import time
 import unittest
 
@@ -116,6 +117,17 @@ class FaultPlanTest(ServiceTestCase):
         started = time.monotonic()
         self.assertEqual(self.statuses(PROFILE, 1), [200])
         self.assertGreaterEqual(time.monotonic() - started, 1.0)
+
+    def test_wait_for_answers_holds_a_reply_until_others_were_sent(self):
+        self.write_faults([{"match": {"path_prefix": PROFILE}, "count": 1,
+                            "wait_for_answers": 2}])
+        held = threading.Thread(target=self.statuses, args=(PROFILE, 1))
+        held.start()
+        time.sleep(0.5)
+        self.assertEqual(self.statuses("/v1/folders/", 2), [200, 200])
+        held.join()
+        self.assertEqual([entry["target"].split("?")[0] for entry in self.log_entries()[-3:]],
+                         ["/v1/folders/", "/v1/folders/", PROFILE])
 
     def test_idle_close_ends_a_quiet_persistent_connection(self):
         self.write_faults([{"idle_close_seconds": 0.5}])
