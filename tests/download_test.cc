@@ -347,11 +347,11 @@ TEST_F(Download, FailedRequestsAreRepeatedUntilTheWorkersBudgetRunsOut) {
 // A worker that hangs in a reply, or pauses before it repeats one, must not hold the download
 // up: the master's time-out stops every worker at once, and the connection is not kept.
 TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
-  download_timings.master_timeout = 300ms;
   download_timings.retry_pause = 60s;  // far beyond the check below
   const std::string id = AddFile("one.bin", kMiB);
   ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
   const int kept = FileRequests().back().connection;
+  download_timings.master_timeout = 300ms;
   for (const char* faults :
        {R"([{"count": 1, "stall_seconds": 60}])", R"([{"count": 1, "status": 503}])"}) {
     SCOPED_TRACE(faults);
@@ -360,6 +360,7 @@ TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
     EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kMiB));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
   }
+  download_timings.master_timeout = 60s;
   service.SetFaults("[]");
   ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
   EXPECT_GT(FileRequests().back().connection, kept) << "an aborted connection was used again";
