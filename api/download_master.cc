@@ -153,6 +153,8 @@ DownloadMaster::Outcome DownloadMaster::AcceptChunk(threadwork& w) {
     StopAllAtOnce();
     return Outcome::failed;
   }
+  // A written chunk's memory goes at once, so that a worker holds only the chunk it fetches.
+  std::vector<char>().swap(w.buf);
   progress_ = std::max(progress_, w.offset);
   Report(progress_);
   --active_;
