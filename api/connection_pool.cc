@@ -1,7 +1,5 @@
 #include "api/connection_pool.h"
 
-#include <algorithm>
-
 #include "api/download_timings.h"
 
 std::unique_ptr<HttpsClient> ConnectionPool::Take() {
@@ -16,8 +14,9 @@ void ConnectionPool::GiveBack(std::unique_ptr<HttpsClient> connection, std::size
   CloseExpired();
   if (limit == 0) return;
   if (idle_.size() >= limit) idle_.erase(idle_.begin(), idle_.end() - (limit - 1));
+  // A kept connection holds neither the memory of its last chunk nor the token in its target.
   connection->Clear();
-  // A kept connection must not hold on to the memory of its last chunk.
+  connection->request.uri.clear();
   std::vector<char>().swap(connection->response.body);
   idle_.push_back({std::move(connection), Clock::now()});
 }

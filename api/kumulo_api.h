@@ -25,6 +25,8 @@ class ConnectionPool;
 // the requests' queries, to the service.
 //
 // Threads: one thread at a time; the object may be handed to another thread between operations.
+// A download runs worker threads of its own, each on a connection of its own, and they all end
+// before it returns; the object's own connection stays idle meanwhile.
 // Neither copyable nor assignable.
 class KUMULO_EXPORT KumuloAPI : public HttpsClient {
  public:
