@@ -4,15 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "api/client.h"
 #include "diff/command_line.h"
+#include "diff/console.h"
 #include "diff/local_list.h"
 #include "diff/param.h"
+#include "platform/local_name.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  platform::IgnoreBrokenPipe();
+  WriteErrInBlocks();
   std::vector<std::wstring> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(UTF8toWideChar(argv[i]));
+  for (int i = 0; i < argc; ++i) arguments.push_back(platform::LocalNameToWide(argv[i]));
   std::vector<wchar_t*> pointers;
   for (std::wstring& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);

@@ -1,25 +1,89 @@
 #include "diff/console.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
+#include <utility>
 
 #include "api/client.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
+// Large enough that a run over many small files writes its progress lines in few writes.
+constexpr std::size_t kErrBlock = 64 << 10;
+
+struct ConsoleState {
+  bool err_in_blocks = false;
+  std::string err_pending;
+  int out_error = 0;  // errno of the first write to standard output that failed
+  std::size_t incomplete = 0;
+};
+
+ConsoleState& State() {
+  static ConsoleState state;
+  return state;
+}
+
 void Write(std::FILE* stream, std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  if (std::fwrite(utf8.data(), 1, utf8.size(), stream) < utf8.size() && stream == stdout &&
+      State().out_error == 0) {
+    State().out_error = errno;
+  }
 }
 
 }  // namespace
 
 void WriteOut(std::string_view utf8) { Write(stdout, utf8); }
 void WriteOut(const std::wstring& text) { Write(stdout, WideChartoUTF8(text)); }
-void WriteErr(std::string_view utf8) { Write(stderr, utf8); }
-void WriteErr(const std::wstring& text) { Write(stderr, WideChartoUTF8(text)); }
+
+void WriteErr(std::string_view utf8) {
+  ConsoleState& state = State();
+  if (!state.err_in_blocks) {
+    Write(stderr, utf8);
+    return;
+  }
+  state.err_pending += utf8;
+  if (state.err_pending.size() >= kErrBlock) FlushErr();
+}
+
+void WriteErr(const std::wstring& text) { WriteErr(WideChartoUTF8(text)); }
 
 void PrintErr(const char* format, ...) {
+  char line[512];
   std::va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (length > 0) WriteErr(std::string_view(line, std::min<std::size_t>(length, sizeof line - 1)));
 }
+
+void WriteErrInBlocks() {
+  ConsoleState& state = State();
+  if (state.err_in_blocks || platform::IsTerminal(fileno(stderr))) return;
+  state.err_in_blocks = true;
+  state.err_pending.reserve(kErrBlock + 4096);
+  // A run may end by exit() deep inside (a failed connection): what was collected still goes.
+  std::atexit(FlushErr);
+}
+
+void FlushErr() {
+  ConsoleState& state = State();
+  Write(stderr, state.err_pending);
+  state.err_pending.clear();
+}
+
+int FinishOut() {
+  int& error = State().out_error;
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
+  std::clearerr(stdout);
+  return std::exchange(error, 0);
+}
+
+void ReportIncomplete(std::string_view line) {
+  ++State().incomplete;
+  WriteErr(line);
+}
+
+std::size_t IncompleteReports() { return State().incomplete; }

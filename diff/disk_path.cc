@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "api/client.h"
+#include "platform/local_name.h"
 
 std::string DiskPath(const std::wstring& path) {
-  std::string disk = WideChartoUTF8(path);
+  std::string disk = platform::WideToLocalName(path);
   std::replace(disk.begin(), disk.end(), '\\', '/');
   return disk;
 }

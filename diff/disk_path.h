@@ -1,7 +1,9 @@
-// Paths as the system forms them (backslash-separated wide strings) and as the disk takes them.
+// A path that a user typed, in the system's form (backslash-separated wide text), as the disk
+// takes it. Only for typed paths: what a walk finds carries its place on disk with it.
 #pragma once
 
 #include <string>
 
-// The operating system's form of `path`: UTF-8, every backslash turned into "/".
+// `path` with every backslash turned into "/", and every byte of a typed name that is not UTF-8
+// (kept as its own code point when the argument was read) back to itself.
 std::string DiskPath(const std::wstring& path);

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/disk_directory.h"
 #include "platform/filetime.h"
 
-// A value type; paths use the backslash as separator.
+// A value type; the wide texts use the backslash as separator and are for matching, listing and
+// pairing only: a name may hold a backslash or bytes that are not UTF-8, so what is opened is
+// always `diskpath`, never a text turned back into a path.
 struct fileentry {
-  std::wstring absolutepath;  // base path + relative directory + name: the path to open
+  std::wstring absolutepath;  // base path + relative directory + name: the path shown
   std::wstring relativepath;  // relative directory + name: what the target is matched against
   std::wstring listname;      // the name listed and paired: relativepath, or with /d the bare
                               // name of a file and nothing for a directory
@@ -16,6 +19,7 @@ struct fileentry {
   std::wstring hashtext;      // digest lines; empty unless the entry was hashed
   std::wstring name;          // own name; a directory's ends with a backslash
   bool isdir = false;
-  std::int64_t size = 0;  // bytes; 0 for directories
-  FILETIME mtime = 0;     // last write time, UTC
+  std::int64_t size = 0;         // bytes; 0 for directories
+  FILETIME mtime = 0;            // last write time, UTC
+  platform::LocalPath diskpath;  // where the entry is on disk: its directory and its name's bytes
 };

@@ -1,73 +1,38 @@
 #include "diff/find_files.h"
 
-#include <locale>
 #include <string_view>
 
-#include "api/client.h"
-#include "diff/disk_path.h"
+#include "diff/wildcard.h"
+#include "platform/local_name.h"
 
 namespace {
 
-// Letter case is folded by Unicode's rules whatever the user's locale, as the file systems that
-// ignore case do; without a UTF-8 locale on the machine, ASCII letters still fold.
-wchar_t FoldCase(wchar_t c) {
-  static const std::locale utf8 = [] {
-    try {
-      return std::locale("C.UTF-8");
-    } catch (const std::runtime_error&) {
-      return std::locale::classic();
-    }
-  }();
-  static const auto& ctype = std::use_facet<std::ctype<wchar_t>>(utf8);
-  return ctype.tolower(c);
-}
-
-// Wildcard match that returns to the last "*" on a mismatch: linear in practice, never
-// exponential.
-bool MatchesIgnoringCase(std::wstring_view pattern, std::wstring_view name) {
-  std::size_t p = 0, n = 0, star = std::wstring_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == L'*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::wstring_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == L'*') ++p;
-  return p == pattern.size();
+// "*", the pattern of every walk and of most searches, needs no look at the name.
+bool NameMatches(const std::wstring& pattern, std::string_view name) {
+  return pattern == L"*" ||
+         WildcardMatch(pattern, platform::LocalNameToWide(name), LetterCase::ignored);
 }
 
 }  // namespace
 
-std::vector<FoundFile> FindFiles(const std::wstring& search, platform::EntryKinds kinds) {
-  const std::size_t last = search.rfind(L'\\');
-  const std::wstring directory = last == std::wstring::npos ? L"" : search.substr(0, last + 1);
-  const std::wstring pattern = last == std::wstring::npos ? search : search.substr(last + 1);
+int FindFiles(int directory, const DirectorySearch& search, std::vector<FoundFile>& found) {
   std::vector<platform::DirectoryEntry> entries;
-  platform::ListDirectory(
-      DiskPath(directory),
-      [&pattern](std::string_view name) {
-        // "*", the pattern of every walk and of most searches, needs no look at the name.
-        return pattern == L"*" || MatchesIgnoringCase(pattern, UTF8toWideChar(std::string(name)));
+  const int error = ListDirectory(
+      directory,
+      [&search](std::string_view name) {
+        if (NameMatches(search.pattern, name)) return platform::Wanted::anything;
+        if (!search.subdirectories.empty() && NameMatches(search.subdirectories, name)) {
+          return platform::Wanted::if_directory;
+        }
+        return platform::Wanted::nothing;
       },
-      kinds, entries);
-  std::vector<FoundFile> found;
-  found.reserve(entries.size());
-  for (const platform::DirectoryEntry& entry : entries) {
-    found.push_back(
-        {UTF8toWideChar(entry.name), entry.isdir, entry.size, entry.mtime, entry.identity});
+      entries);
+  found.reserve(found.size() + entries.size());
+  for (platform::DirectoryEntry& entry : entries) {
+    std::wstring name = platform::LocalNameToWide(entry.name);
+    const bool matches = NameMatches(search.pattern, entry.name);
+    found.push_back({std::move(entry.name), std::move(name), entry.isdir, matches, entry.size,
+                     entry.mtime, entry.identity});
   }
-  return found;
-}
-
-std::optional<platform::FileIdentity> FindDirectoryIdentity(const std::wstring& directory) {
-  return platform::DirectoryIdentity(DiskPath(directory));
+  return error;
 }

@@ -1,8 +1,8 @@
-// The directory search of the local walk: one directory searched with a wildcard pattern.
+// The directory search of the local walk: one directory, its names matched against a wildcard
+// pattern with letter case ignored, as the file systems that ignore case match them.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,21 +10,24 @@
 #include "platform/filetime.h"
 
 struct FoundFile {
-  std::wstring name;  // the entry's own name, no trailing backslash
+  std::string diskname;  // the entry's own name as the disk holds it
+  std::wstring name;     // the same as wide text (platform::LocalNameToWide)
   bool isdir = false;
+  bool matches = false;   // the name matches the search's pattern
   std::int64_t size = 0;  // 0 for a directory
   FILETIME mtime = 0;     // UTC
   platform::FileIdentity identity;
 };
 
-// Searches "dir\pattern": the text up to the last backslash names the directory (empty: the
-// current one), the rest is a pattern in which "*" stands for any run of characters and "?" for
-// any one, matched against each name with letter case ignored; the directory is taken as
-// written. Entries come in the file system's order; links are followed; entries that are
-// neither files nor directories are left out, and so are files with directories_only. A directory
-// that cannot be read gives nothing.
-std::vector<FoundFile> FindFiles(const std::wstring& search,
-                                 platform::EntryKinds kinds = platform::EntryKinds::all);
+// What to find in one directory: the entries whose names match `pattern` ("*" any run of
+// characters, "?" any one, letter case ignored), and, unless `subdirectories` is empty, also the
+// directories whose names match that pattern (to descend into).
+struct DirectorySearch {
+  std::wstring pattern;
+  std::wstring subdirectories;
+};
 
-// The identity of the directory `directory` (backslash form; empty: the current one).
-std::optional<platform::FileIdentity> FindDirectoryIdentity(const std::wstring& directory);
+// Searches the directory open as `directory`: appends what `search` asks for to `found`, in the
+// file system's order, links followed, entries that are neither files nor directories left
+// out. Returns 0, or the error number when the directory cannot be read.
+int FindFiles(int directory, const DirectorySearch& search, std::vector<FoundFile>& found);

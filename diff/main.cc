@@ -9,11 +9,16 @@
 #include "diff/mainproc.h"
 #include "diff/param.h"
 #include "diff/sta_helper.h"
+#include "platform/local_name.h"
+#include "platform/standard_streams.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::setlocale(LC_ALL, "");
+  platform::IgnoreBrokenPipe();
+  WriteErrInBlocks();
   param::paramdata param;
   if (const std::optional<int> exit_code = ParseCommandLine(argc, argv, param)) return *exit_code;
+  FlushErr();  // the echoes come before anything that the connection or the sign-in shows
   // The one API object of the run lives until the process ends and is never destroyed, so the
   // token file is written only when a token is granted. Held by a static so that it stays
   // reachable to the end.
@@ -29,7 +34,8 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   std::vector<std::wstring> arguments;
   arguments.reserve(argc);
-  for (int i = 0; i < argc; ++i) arguments.push_back(UTF8toWideChar(argv[i]));
+  // A typed name that is not UTF-8 keeps its bytes, so that it can name what is on disk.
+  for (int i = 0; i < argc; ++i) arguments.push_back(platform::LocalNameToWide(argv[i]));
   std::vector<wchar_t*> pointers;
   for (std::wstring& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);

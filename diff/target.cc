@@ -3,14 +3,9 @@
 #include <algorithm>
 
 #include "api/client.h"
+#include "diff/wildcard.h"
 
 namespace {
-
-bool IsWildcard(wchar_t c) { return c == L'*' || c == L'?'; }
-
-bool HasWildcard(std::wstring_view text) {
-  return std::any_of(text.begin(), text.end(), IsWildcard);
-}
 
 // A wildcard followed somewhere later by a backslash.
 bool HasWildcardDirectory(const std::wstring& target) {
@@ -23,27 +18,10 @@ std::wstring SlashesToBackslashes(std::wstring path) {
   return path;
 }
 
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to) {
-  for (size_t at = text.find(from); at != std::wstring::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
-// The anchored regular expression that a wildcard target stands for.
-std::wstring WildcardToExpression(std::wstring text) {
-  static constexpr std::pair<std::wstring_view, std::wstring_view> kReplacements[] = {
-      {L"\\", L"\\\\"}, {L"+", L"\\+"}, {L".", L"\\."}, {L"?", L"."},   {L"*", L".*"},
-      {L"{", L"\\{"},   {L"}", L"\\}"}, {L"(", L"\\("}, {L")", L"\\)"}, {L"[", L"\\["},
-      {L"]", L"\\]"},   {L"^", L"\\^"}, {L"$", L"\\$"}};
-  for (const auto& [from, to] : kReplacements) ReplaceAll(text, from, to);
-  return L"^" + text + L"$";
-}
-
-std::wregex Compile(const std::wstring& expression, const std::wstring& target) {
+RegularExpression Compile(const std::wstring& target) {
   try {
-    return std::wregex(expression, std::regex_constants::ECMAScript);
-  } catch (const std::regex_error& error) {
+    return RegularExpression(target);
+  } catch (const RegularExpressionError& error) {
     throw InvalidTargetError("invalid regular expression: " + WideChartoUTF8(target) + ": " +
                              error.what());
   }
@@ -84,11 +62,10 @@ TargetMatcher::TargetMatcher(const std::wstring& target, bool regular) : target_
   if (target.empty()) {
     kind_ = Kind::all;
   } else if (regular) {
-    kind_ = Kind::expression_search;
-    expression_ = Compile(target, target);
+    kind_ = Kind::expression;
+    expression_ = Compile(target);
   } else if (HasWildcard(target)) {
-    kind_ = Kind::expression_match;
-    expression_ = Compile(WildcardToExpression(target), target);
+    kind_ = Kind::wildcard;
   } else if (target.back() == L'\\') {
     kind_ = Kind::prefix;
   } else {
@@ -100,10 +77,10 @@ bool TargetMatcher::Matches(const std::wstring& testpath) const {
   switch (kind_) {
     case Kind::all:
       return true;
-    case Kind::expression_search:
-      return std::regex_search(testpath, expression_);
-    case Kind::expression_match:
-      return std::regex_match(testpath, expression_);
+    case Kind::expression:
+      return expression_->Search(testpath);
+    case Kind::wildcard:
+      return WildcardMatch(target_, testpath);
     case Kind::prefix:
       return testpath.starts_with(target_);
     case Kind::equal:
@@ -115,7 +92,7 @@ bool TargetMatcher::Matches(const std::wstring& testpath) const {
 bool CheckFilePathMatch(const std::wstring& str, const std::wstring& testpath, bool regular) {
   try {
     return TargetMatcher(str, regular).Matches(testpath);
-  } catch (const InvalidTargetError&) {
+  } catch (const std::runtime_error&) {  // InvalidTargetError, RegularExpressionError
     return false;
   }
 }

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace platform {
 
 namespace {
-
-const char* DiskPathOrCurrent(const std::string& path) { return path.empty() ? "." : path.c_str(); }
 
 // What the directory itself says of an entry spares a status call for entries that cannot be
 // directories; links and entries of unknown type must be looked at.
@@ -23,38 +22,50 @@ struct DirectoryCloser {
   void operator()(DIR* directory) const { closedir(directory); }
 };
 
+// A listing of its own: reading through the caller's handle would move that handle's position.
+std::unique_ptr<DIR, DirectoryCloser> OpenListing(int directory) {
+  const int descriptor = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  DIR* listing = fdopendir(descriptor);
+  if (!listing) close(descriptor);
+  return std::unique_ptr<DIR, DirectoryCloser>(listing);
+}
+
 }  // namespace
 
-bool ListDirectory(const std::string& path, const std::function<bool(std::string_view)>& accept,
-                   EntryKinds kinds, std::vector<DirectoryEntry>& entries) {
-  const int descriptor = open(DiskPathOrCurrent(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  const std::unique_ptr<DIR, DirectoryCloser> directory(fdopendir(descriptor));
-  if (!directory) {
-    close(descriptor);
-    return false;
-  }
-  while (const dirent* found = readdir(directory.get())) {
+int ListDirectory(int directory, const std::function<Wanted(std::string_view)>& wanted,
+                  std::vector<DirectoryEntry>& entries) {
+  const auto listing = OpenListing(directory);
+  if (!listing) return errno;
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(listing.get());
+    if (!found) return errno;
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    if (kinds == EntryKinds::directories_only && !MayBeDirectory(*found)) continue;
-    if (!accept(name)) continue;
+    const Wanted want = wanted(name);
+    if (want == Wanted::nothing || (want == Wanted::if_directory && !MayBeDirectory(*found))) {
+      continue;
+    }
     struct stat status;
-    if (fstatat(descriptor, found->d_name, &status, 0) != 0) continue;
+    if (fstatat(dirfd(listing.get()), found->d_name, &status, 0) != 0) continue;
     const bool isdir = S_ISDIR(status.st_mode);
-    if (!isdir && (kinds == EntryKinds::directories_only || !S_ISREG(status.st_mode))) continue;
+    if (!isdir && (want == Wanted::if_directory || !S_ISREG(status.st_mode))) continue;
     entries.push_back({std::string(name),
                        isdir,
                        isdir ? 0 : status.st_size,
                        FileTimeFromUnix(status.st_mtim),
                        {status.st_dev, status.st_ino}});
   }
-  return true;
 }
 
 std::optional<FileIdentity> DirectoryIdentity(const std::string& path) {
   struct stat status;
-  if (stat(DiskPathOrCurrent(path), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  if (stat(path.empty() ? "." : path.c_str(), &status) != 0) return std::nullopt;
+  if (!S_ISDIR(status.st_mode)) {
+    errno = ENOTDIR;
+    return std::nullopt;
+  }
   return FileIdentity{status.st_dev, status.st_ino};
 }
 

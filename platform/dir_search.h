@@ -21,25 +21,27 @@ struct FileIdentity {
 };
 
 struct DirectoryEntry {
-  std::string name;  // as stored on disk (UTF-8 on the usual systems)
+  std::string name;  // the bytes the disk holds (UTF-8 on the usual systems, but not always)
   bool isdir = false;
   std::int64_t size = 0;  // bytes; 0 for a directory
   FILETIME mtime = 0;     // last write time, UTC, to 100 ns
   FileIdentity identity;
 };
 
-enum class EntryKinds { all, directories_only };
+// What a listing wants of an entry, judged by its name before anything else is looked up.
+enum class Wanted { nothing, if_directory, anything };
 
-// Appends to `entries` the entries of the directory `path` ("/"-separated; empty means the
-// current directory) whose names `accept` lets through, in the order the file system returns
-// them. Links are followed: an entry describes what its link leads to. Entries that are neither
-// regular files nor directories (pipes, sockets, devices, broken links) and "." and ".." are
-// passed over, as is an entry that vanishes while it is read; with directories_only, so is every
-// file. Returns false when the directory cannot be opened. Any thread.
-bool ListDirectory(const std::string& path, const std::function<bool(std::string_view)>& accept,
-                   EntryKinds kinds, std::vector<DirectoryEntry>& entries);
+// Appends to `entries` the entries of the directory open as `directory` (the handle itself is
+// neither moved nor closed) that `wanted` asks for, in the order the file system returns them.
+// Links are followed: an entry describes what its link leads to. Entries that are neither
+// regular files nor directories (pipes, sockets, devices, broken links, link loops) and "." and
+// ".." are passed over, as is an entry that vanishes while it is read. Returns 0, or the error
+// number when the directory cannot be read (entries read before the error stay). Any thread.
+int ListDirectory(int directory, const std::function<Wanted(std::string_view)>& wanted,
+                  std::vector<DirectoryEntry>& entries);
 
-// The identity of the directory at `path` (links followed); nothing when there is no directory.
+// The identity of the directory at `path` (links followed; empty: the working directory);
+// nothing, with errno set, when there is no directory.
 std::optional<FileIdentity> DirectoryIdentity(const std::string& path);
 
 }  // namespace platform

@@ -54,6 +54,18 @@ FileDescriptor OpenRegularFile(const char* path, LastLink links, int directory) 
   return file;
 }
 
+std::int64_t ReadFull(int descriptor, std::span<char> room) {
+  std::size_t filled = 0;
+  while (filled < room.size()) {
+    const ssize_t count = read(descriptor, room.data() + filled, room.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return static_cast<std::int64_t>(filled);
+}
+
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit) {
   const FileDescriptor file = OpenRegularFile(path.c_str(), LastLink::refuse);
   if (!file) return std::nullopt;

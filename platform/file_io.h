@@ -6,8 +6,10 @@
 #include <fcntl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,10 @@ enum class LastLink { follow, refuse };
 // and anything but a regular file is refused (EINVAL); with LastLink::refuse, so is a symbolic
 // link as the last component (ELOOP). On failure the descriptor is empty and errno tells why.
 FileDescriptor OpenRegularFile(const char* path, LastLink links, int directory = AT_FDCWD);
+
+// Fills `room` from the file open as `descriptor` unless the file ends first. Returns the number
+// of bytes read, or -1 with errno set.
+std::int64_t ReadFull(int descriptor, std::span<char> room);
 
 // The whole content of the regular file `path` (a link as its last component refused), when it
 // holds at most `limit` bytes. Nothing when it cannot be opened or read, is not a regular file or

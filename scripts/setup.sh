@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build, the tests and the demo need, when they are missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libssl-dev openssl libgtest-dev googletest
+packages=(g++ cmake ninja-build pkg-config libssl-dev openssl libpcre2-dev libgtest-dev googletest
           python3 curl clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do

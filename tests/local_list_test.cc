@@ -1,15 +1,20 @@
 #include "diff/local_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "diff/file_hash.h"
 #include "diff/hash_filter.h"
+#include "diff/local_search.h"
 #include "local_param.h"
 #include "one_shot_digest.h"
+#include "platform/standard_streams.h"
 #include "temp_tree.h"
 #include "tz_scope.h"
 
@@ -104,6 +109,7 @@ TEST(LocalList, UnreadableFileGetsNoDigestLines) {
   param::paramdata param = LocalParam(tree.Path("d/"), true);
   param.hash = kMd5Sha1;
   const ListingRun run = ListLocal(param);
+  EXPECT_EQ(run.exit_code, 2);  // the output is incomplete
   EXPECT_EQ(run.out, "good.txt\n" + HashLines("abc") + "\nmem\n");
   EXPECT_NE(run.err.find("cannot read " + WideChartoUTF8(tree.SystemPath("d/mem")) +
                          ": Input/output error\n"),
@@ -114,13 +120,166 @@ TEST(LocalList, UnreadableFileGetsNoDigestLines) {
 TEST(LocalList, InvalidRegularExpressionListsNothingAndFails) {
   TempTree tree;
   tree.File("d/a.txt");
-  param::paramdata param = LocalParam(L"a(", true);
+  const std::wstring nested = std::wstring(20000, L'(') + L"a" + std::wstring(20000, L')');
+  for (const std::wstring& target : {std::wstring(L"a("), nested}) {
+    param::paramdata param = LocalParam(target, true);
+    param.local.base = tree.Path("d/");
+    param.local.regex = true;
+    const ListingRun run = ListLocal(param);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.find("invalid regular expression: " +
+                             WideChartoUTF8(target).substr(0, 2)) != std::string::npos)
+        << run.err.substr(0, 200);
+  }
+}
+
+TEST(LocalList, MatchThatReachesTheBoundOfItsWorkMakesTheOutputIncomplete) {
+  TempTree tree;
+  tree.File("d/" + std::string(60, 'a') + "!");
+  tree.File("d/" + std::string(60, 'a'));
+  param::paramdata param = LocalParam(L"(a+)+$", false);
   param.local.base = tree.Path("d/");
   param.local.regex = true;
   const ListingRun run = ListLocal(param);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("invalid regular expression: a(: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, std::string(60, 'a') + "\n");
+  EXPECT_NE(run.err.find("cannot match " + WideChartoUTF8(tree.SystemPath("d/")) +
+                         std::string(60, 'a') + "!: match limit exceeded\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// listLocal with its standard output on `descriptor` instead.
+ListingRun ListLocalWritingTo(int descriptor, param::paramdata& param) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(descriptor, STDOUT_FILENO);
+  testing::internal::CaptureStderr();
+  ListingRun run;
+  run.exit_code = listLocal(param);
+  run.err = testing::internal::GetCapturedStderr();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  return run;
+}
+
+TEST(LocalList, OutputThatCannotBeWrittenMakesItIncomplete) {
+  TempTree tree;
+  tree.File("d/a.txt");
+  param::paramdata param = LocalParam(tree.Path("d/"), false);
+  platform::IgnoreBrokenPipe();
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);  // nobody reads
+  const platform::FileDescriptor closed_pipe(pipe_ends[1]);
+  const platform::FileDescriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  const struct {
+    int descriptor;
+    const char* reason;
+  } cases[] = {{full.get(), "No space left on device"}, {closed_pipe.get(), "Broken pipe"}};
+  for (const auto& c : cases) {
+    const ListingRun run = ListLocalWritingTo(c.descriptor, param);
+    EXPECT_EQ(run.exit_code, 2) << c.reason;
+    EXPECT_TRUE(
+        run.err.ends_with("local match 1\ncannot write output: " + std::string(c.reason) + "\n"))
+        << run.err;
+  }
+}
+
+TEST(LocalList, DirectoryThatCannotBeReadMakesTheOutputIncomplete) {
+  TempTree tree;
+  tree.File("file.txt");
+  const struct {
+    std::string base;
+    const char* reason;
+  } cases[] = {{"missing/", "No such file or directory"}, {"file.txt/", "Not a directory"}};
+  for (const auto& c : cases) {
+    param::paramdata param = LocalParam(tree.Path(c.base), true);
+    const ListingRun run = ListLocal(param);
+    EXPECT_EQ(run.exit_code, 2) << c.base;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("cannot read directory " + WideChartoUTF8(tree.SystemPath(c.base)) +
+                           ": " + c.reason + "\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// Names that a Linux disk allows and a backslash-separated text cannot tell apart from paths,
+// line ends and undecodable bytes among them; and a file outside the base that the name
+// "..\outside\s.txt" must never lead to.
+void BuildOddNames(const TempTree& tree) {
+  tree.File("outside/s.txt", "secret");
+  tree.File("base/..\\outside\\s.txt", "1");
+  tree.File("base/x\\y", "2");
+  tree.File("base/a\xFF", "3");
+  tree.File("base/a\xFE", "4");
+  tree.File("base/d\xFF/f", "5");
+  tree.File("base/l\nf/g.txt", "6");
+  tree.File("base/cr\r", "7");
+  tree.File("base/u\xE2\x80\xA8v/w", "8");  // U+2028
+  tree.File("base/a|b", "9");
+  tree.File("x\\y", "not this one");  // what "x\y" would be as a path
+}
+
+TEST(OddNames, EachIsListedAndReadAsItIsOnDisk) {
+  TempTree tree;
+  BuildOddNames(tree);
+  param::paramdata param = LocalParam(tree.Path("base/"), true);
+  param.hash = HashFilter::MD5;
+  const ListingRun run = ListLocal(param);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const auto file = [](const std::string& name, const std::string& content) {
+    return name + "\nMD5:" + OneShotDigest("MD5", content) + "\n\n";
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ(run.out,
+            file("..\\outside\\s.txt", "1") + file("a|b", "9") + file("a" + replacement, "4") +
+                file("a" + replacement, "3") + file("cr\r", "7") + "d" + replacement + "\\\n" +
+                file("d" + replacement + "\\f", "5") + "l\nf\\\n" + file("l\nf\\g.txt", "6") +
+                "u\xE2\x80\xA8v\\\n" + file("u\xE2\x80\xA8v\\w", "8") + file("x\\y", "2"));
+}
+
+TEST(OddNames, WildcardsMatchThemLiterallyAndAcrossLineEnds) {
+  TempTree tree;
+  BuildOddNames(tree);
+  using Set = std::multiset<std::wstring>;
+  const struct {
+    std::string target;
+    Set expected;
+  } cases[] = {
+      {"base/*/g.txt", {L"l\nf\\g.txt"}},
+      {"base/u?v/*", {L"u\u2028v\\", L"u\u2028v\\w"}},
+      {"base/a|b", {L"a|b"}},
+      {"base/a?", {L"a\xDCFE", L"a\xDCFF"}},
+      {"base/x?y", {L"x\\y"}},
+      {"base/cr?", {L"cr\r"}},
+  };
+  for (const auto& c : cases) {
+    param::paramdata param = LocalParam(tree.Path(c.target), false);
+    testing::internal::CaptureStderr();
+    Set found;
+    for (const fileentry& entry : localsearch(param)) found.insert(entry.relativepath);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found, c.expected) << c.target;
+  }
+}
+
+// The entry of the file `relative` in the tree, as the walk would give it.
+fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_t size = 0) {
+  const std::size_t slash = relative.rfind('/');
+  const std::string directory = tree.DiskPath(relative.substr(0, slash + 1));
+  fileentry entry;
+  entry.absolutepath = tree.SystemPath(relative);
+  entry.size = size;
+  entry.diskpath = {platform::DiskDirectory::Root(directory, {}), relative.substr(slash + 1)};
+  return entry;
+}
+
+std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds) {
+  platform::DirectoryHandles handles;
+  return FileHash(entry, kinds, handles);
 }
 
 TEST(FileHash, FailuresAreNotDigests) {
@@ -131,13 +290,36 @@ TEST(FileHash, FailuresAreNotDigests) {
     const char* reason;
   } cases[] = {
       {"missing.txt", "No such file or directory"},  // gone between walk and hash
-      {"a-directory", "Is a directory"},             // opens, but cannot be read
+      {"a-directory", "Invalid argument"},           // not a regular file
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(FileHash(tree.SystemPath(c.path), 0, HashFilter::MD5)) << c.path;
+    EXPECT_FALSE(HashOf(EntryOf(tree, c.path), HashFilter::MD5)) << c.path;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "cannot read " + WideChartoUTF8(tree.SystemPath(c.path)) + ": " + c.reason + "\n");
+  }
+}
+
+// What the walk found as a file is a pipe without a writer, or a device that never ends, by the
+// time it is hashed: the open must neither wait nor read it.
+TEST(FileHash, FileSwappedForAPipeOrADeviceAfterTheWalkIsNotRead) {
+  TempTree tree;
+  tree.File("d/pipe", "1");
+  tree.File("d/device", "2");
+  param::paramdata param = LocalParam(tree.Path("d/"), false);
+  testing::internal::CaptureStderr();
+  const std::vector<fileentry> entries = localsearch(param);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(entries.size(), 2u);
+  std::filesystem::remove(tree.DiskPath("d/pipe"));
+  tree.Fifo("d/pipe");
+  std::filesystem::remove(tree.DiskPath("d/device"));
+  tree.Link("d/device", "/dev/zero");
+  for (const fileentry& entry : entries) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(HashOf(entry, HashFilter::MD5)) << entry.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot read " + WideChartoUTF8(entry.absolutepath) + ": Invalid argument\n");
   }
 }
 
@@ -159,7 +341,7 @@ TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
     tree.File("f.bin", content);
     testing::internal::CaptureStderr();
     const std::optional<std::wstring> text =
-        FileHash(tree.SystemPath("f.bin"), c.size, HashFilter::SHA256);
+        HashOf(EntryOf(tree, "f.bin", c.size), HashFilter::SHA256);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(text, UTF8toWideChar("\nSHA256:" + OneShotDigest("SHA256", content) + "\n"));
     std::istringstream lines(err);
@@ -178,7 +360,7 @@ TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
     EXPECT_TRUE(err.ends_with(")\r\ndone.\n")) << err;
   }
   testing::internal::CaptureStderr();
-  FileHash(tree.SystemPath("f.bin"), 0, HashFilter::MD5);  // a size of 0 but bytes read
+  HashOf(EntryOf(tree, "f.bin"), HashFilter::MD5);  // a size of 0 but bytes read
   EXPECT_NE(testing::internal::GetCapturedStderr().find(" bytes (100.00 %) processed...("),
             std::string::npos);
 }

@@ -1,17 +1,60 @@
 #include "diff/local_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
+#include "diff/file_hash.h"
 #include "diff/find_files.h"
 #include "diff/target.h"
 #include "local_param.h"
+#include "one_shot_digest.h"
 #include "temp_tree.h"
 
 namespace {
+
+// A chain of `levels` directories, each named `name`, below `root`, with a file "f" at the
+// bottom: made through directory handles, as no path reaches that deep, and taken apart by moving
+// each level up beside `root` before removing it.
+class DeepChain {
+ public:
+  DeepChain(std::string root, std::string name, int levels, const std::string& content)
+      : root_(std::move(root)), name_(std::move(name)) {
+    mkdir(root_.c_str(), 0700);
+    platform::FileDescriptor level(open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < levels; ++i) {
+      mkdirat(level.get(), name_.c_str(), 0700);
+      level = platform::FileDescriptor(
+          openat(level.get(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    const platform::FileDescriptor file(
+        openat(level.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    EXPECT_EQ(write(file.get(), content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+  }
+  ~DeepChain() {
+    std::string level = root_ + "/" + name_;
+    for (int i = 0;; ++i) {
+      const std::string up = root_ + "/up" + std::to_string(i);
+      if (rename((level + "/" + name_).c_str(), up.c_str()) != 0) break;
+      rmdir(level.c_str());
+      level = up;
+    }
+  }
+
+ private:
+  std::string root_;
+  std::string name_;
+};
 
 // A small tree: data/{a.txt, E.TXT, x.txt, sub/{b.txt, x.txt, deeper/x.txt}, other/a.txt}.
 void BuildData(const TempTree& tree) {
@@ -93,11 +136,12 @@ TEST(LocalSearch, BaseIsAPlainPrefixOfTheEnumeration) {
   tree.File("datax.txt");
   tree.File("data/x.txt");
   param::paramdata param;
-  std::vector<std::wstring> names;
-  for (const fileentry& entry : SearchSrcfiles(tree.SystemPath("data"), L"x.txt", param)) {
-    names.push_back(entry.relativepath);
-  }
-  EXPECT_EQ(names, std::vector<std::wstring>{L"datax.txt"});
+  const std::vector<fileentry> found = SearchSrcfiles(tree.SystemPath("data"), L"x.txt", param);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].relativepath, L"datax.txt");
+  EXPECT_EQ(found[0].absolutepath, tree.SystemPath("datax.txt"));
+  EXPECT_EQ(found[0].diskpath.directory->Path() + found[0].diskpath.name,
+            tree.DiskPath("datax.txt"));
 }
 
 TEST(LocalSearch, IgnoringDirectoriesListsBareNames) {
@@ -173,6 +217,30 @@ TEST(LocalSearch, LinksAreFollowedLoopsEndAndOddEntriesArePassedOver) {
   EXPECT_EQ(sizes, expected);
 }
 
+// 2,000 levels of "dd": twice as deep as the longest path the system takes in one call, walked
+// and read on a stack of 1 MiB.
+TEST(LocalSearchDeathTest, TreeDeeperThanThePathLimitIsWalkedWholeOnASmallStack) {
+  TempTree tree;
+  const DeepChain chain(tree.DiskPath("deep"), "dd", 2000, "bottom");
+  const auto walk_and_read = [&tree] {
+    const rlimit stack{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_STACK, &stack);
+    bool whole = false;
+    {
+      param::paramdata param = LocalParam(L"", true);
+      const std::vector<fileentry> found = SearchSrcfiles(tree.SystemPath("deep/"), L"*", param);
+      platform::DirectoryHandles handles;
+      whole = found.size() == 2001 && found.back().name == L"f" &&
+              found.back().absolutepath.size() > PATH_MAX &&
+              FileHash(found.back(), HashFilter::MD5, handles) ==
+                  UTF8toWideChar("\nMD5:" + OneShotDigest("MD5", "bottom") + "\n");
+    }
+    std::fflush(stderr);
+    std::_Exit(whole ? 0 : 1);
+  };
+  EXPECT_EXIT(walk_and_read(), testing::ExitedWithCode(0), "");
+}
+
 TEST(LocalSearch, InvalidRegularExpressionStopsBeforeTheWalk) {
   TempTree tree;
   BuildData(tree);
@@ -184,13 +252,14 @@ TEST(LocalSearch, InvalidRegularExpressionStopsBeforeTheWalk) {
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("local match"), std::string::npos);
 }
 
-TEST(DescendPath, SubdirectoriesOfEachDirectoryComeTogetherBeforeTheirSubtrees) {
+TEST(SearchSrcfiles, SubdirectoriesOfEachDirectoryComeTogetherBeforeTheirSubtrees) {
   TempTree tree;
   for (const char* dir : {"w/P/X/deep", "w/P/Y", "w/Q/Z", "w/R"}) tree.Dir(dir);
-  std::queue<std::wstring> queue;
-  descendpath(tree.SystemPath("w/"), L"", queue);
+  param::paramdata param = LocalParam(L"", true);
   std::vector<std::wstring> order;
-  for (; !queue.empty(); queue.pop()) order.push_back(queue.front());
+  for (const fileentry& entry : SearchSrcfiles(tree.SystemPath("w/"), L"*", param)) {
+    order.push_back(entry.relativepath);
+  }
   ASSERT_EQ(order.size(), 7u);
   // Siblings come in the file system's order; rebuild the walk from that order and compare.
   const auto position = [&order](const std::wstring& dir) {
@@ -203,48 +272,54 @@ TEST(DescendPath, SubdirectoriesOfEachDirectoryComeTogetherBeforeTheirSubtrees) 
     for (std::wstring& name : names) name = parent + name;
     return names;
   };
-  std::vector<std::wstring> expected;
-  std::vector<std::wstring> level = children(L"", {L"P\\", L"Q\\", L"R\\"});
-  expected.insert(expected.end(), level.begin(), level.end());
-  for (const std::wstring& dir : level) {
-    std::vector<std::wstring> below = dir == L"P\\"   ? children(dir, {L"X\\", L"Y\\"})
-                                      : dir == L"Q\\" ? children(dir, {L"Z\\"})
-                                                      : std::vector<std::wstring>{};
+  // Each directory's entries in the order the walk reaches the directories: the base, P, Q, R
+  // (its subdirectories together), then P's subdirectories (P\X holds deep), then Q's.
+  std::vector<std::wstring> expected = children(L"", {L"P\\", L"Q\\", L"R\\"});
+  for (const std::wstring& dir : std::vector<std::wstring>(expected)) {
+    const std::vector<std::wstring> below = dir == L"P\\"   ? children(dir, {L"X\\", L"Y\\"})
+                                            : dir == L"Q\\" ? children(dir, {L"Z\\"})
+                                                            : std::vector<std::wstring>{};
     expected.insert(expected.end(), below.begin(), below.end());
-    if (dir == L"P\\") expected.push_back(L"P\\X\\deep\\");
   }
+  expected.push_back(L"P\\X\\deep\\");
   EXPECT_EQ(order, expected);
 }
 
-TEST(FindFiles, PatternIgnoresLetterCaseAndLooksOnlyInTheLastComponent) {
+// The names that FindFiles reports for `search` in the directory `directory` of the tree.
+std::set<std::wstring> NamesFound(const TempTree& tree, const std::string& directory,
+                                  const DirectorySearch& search) {
+  platform::DirectoryHandles handles;
+  const int handle = handles.Open(platform::DiskDirectory::Root(tree.DiskPath(directory), {}));
+  std::vector<FoundFile> found;
+  EXPECT_EQ(FindFiles(handle, search, found), 0) << directory;
+  std::set<std::wstring> names;
+  for (const FoundFile& file : found) names.insert(file.name + (file.matches ? L"" : L" (dir)"));
+  return names;
+}
+
+TEST(FindFiles, PatternIgnoresLetterCaseAndDirectoriesMayBeAskedForApart) {
   TempTree tree;
   tree.File("c/x.txt");
   tree.File("c/X.TXT");
-  tree.File("c/Ärger.txt");
+  tree.File("c/\xC3\x84rger.txt");  // Ärger.txt
   tree.File("c/y.dat");
   tree.Dir("c/sub");
   using Set = std::set<std::wstring>;
   const struct {
-    std::string search;
+    DirectorySearch search;
     Set names;
   } cases[] = {
-      {"c/x.txt", {L"x.txt", L"X.TXT"}},
-      {"c/*.TXT", {L"x.txt", L"X.TXT", L"Ärger.txt"}},
-      {"c/äRGER.*", {L"Ärger.txt"}},
-      {"c/?.*", {L"x.txt", L"X.TXT", L"y.dat"}},
-      {"c/*", {L"x.txt", L"X.TXT", L"Ärger.txt", L"y.dat", L"sub"}},
-      {"c/missing/*", {}},
+      {{L"x.txt", L""}, {L"x.txt", L"X.TXT"}},
+      {{L"*.TXT", L""}, {L"x.txt", L"X.TXT", L"Ärger.txt"}},
+      {{L"äRGER.*", L""}, {L"Ärger.txt"}},
+      {{L"?.*", L""}, {L"x.txt", L"X.TXT", L"y.dat"}},
+      {{L"*", L""}, {L"x.txt", L"X.TXT", L"Ärger.txt", L"y.dat", L"sub"}},
+      {{L"*.dat", L"*"}, {L"y.dat", L"sub (dir)"}},
+      {{L"*.dat", L"x*"}, {L"y.dat"}},
   };
-  for (const auto& c : cases) {
-    Set names;
-    for (const FoundFile& found : FindFiles(tree.SystemPath(c.search))) names.insert(found.name);
-    EXPECT_EQ(names, c.names) << c.search;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(NamesFound(tree, "c/", c.search), c.names) << c.search.pattern;
 }
-
-}  // namespace
-
-namespace {
 
 TEST(FindFiles, ReportsSizesAndLastWriteTimesTo100Nanoseconds) {
   TempTree tree;
@@ -253,13 +328,15 @@ TEST(FindFiles, ReportsSizesAndLastWriteTimesTo100Nanoseconds) {
   tree.SetMtime("t/f.bin", 1'262'304'000, 123'456'789);
   tree.SetMtime("t/sub", 1'262'304'000, 99);
   const FILETIME whole = (1'262'304'000ULL + 11'644'473'600ULL) * platform::kTicksPerSecond;
-  std::map<std::wstring, std::pair<std::int64_t, FILETIME>> found;
-  for (const FoundFile& entry : FindFiles(tree.SystemPath("t/*"))) {
-    found[entry.name] = {entry.size, entry.mtime};
-  }
+  platform::DirectoryHandles handles;
+  std::vector<FoundFile> found;
+  FindFiles(handles.Open(platform::DiskDirectory::Root(tree.DiskPath("t/"), {})), {L"*", L""},
+            found);
+  std::map<std::wstring, std::pair<std::int64_t, FILETIME>> sizes_and_times;
+  for (const FoundFile& entry : found) sizes_and_times[entry.name] = {entry.size, entry.mtime};
   const std::map<std::wstring, std::pair<std::int64_t, FILETIME>> expected = {
       {L"f.bin", {5000, whole + 1'234'567}}, {L"sub", {0, whole}}};
-  EXPECT_EQ(found, expected);
+  EXPECT_EQ(sizes_and_times, expected);
 }
 
 }  // namespace

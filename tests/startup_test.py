@@ -84,6 +84,35 @@ class StartUpTest(unittest.TestCase):
                                        "/\nError attempting to connect\n"), err)
         self.assertFalse(os.path.exists(self.token))
 
+    def test_local_run_that_cannot_read_or_write_something_says_so_and_exits_2(self):
+        odd = os.path.join(self.cwd.encode(), b"odd\xff")
+        os.makedirs(odd)
+        with open(os.path.join(odd, b"f\xfe"), "wb") as file:
+            file.write(b"x")
+        missing = os.path.join(self.cwd, "missing")
+        read_end, closed_pipe = os.pipe()
+        os.close(read_end)
+        self.addCleanup(os.close, closed_pipe)
+        with LocalService(), open("/dev/full", "wb") as full:
+            self.assertEqual(self.run_program("local", self.tree + "/",
+                                              answer=browser_answer())[0], 0)
+            # A base typed with bytes that are not UTF-8 names the directory that has them.
+            result = subprocess.run([PROGRAM.encode(), b"local", odd + b"/"], capture_output=True,
+                                    cwd=self.cwd, timeout=60)
+            self.assertEqual((result.returncode, result.stdout), (0, b"f\xef\xbf\xbd\n"))
+            code, out, err = self.run_program("local", missing + "/")
+            self.assertEqual((code, out), (2, ""))
+            self.assertIn("cannot read directory " + missing.replace("/", "\\") +
+                          "\\: No such file or directory\n", err)
+            for output, reason in [(full, "No space left on device"), (closed_pipe, "Broken pipe")]:
+                with self.subTest(reason=reason):
+                    result = subprocess.run([PROGRAM, "local", self.tree + "/", "/r"],
+                                            stdout=output, stderr=subprocess.PIPE, cwd=self.cwd,
+                                            timeout=60)
+                    self.assertEqual(result.returncode, 2)
+                    self.assertTrue(result.stderr.decode().endswith(
+                        "local match 3\ncannot write output: " + reason + "\n"), result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

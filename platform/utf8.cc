@@ -1,0 +1,51 @@
+#include "platform/utf8.h"
+
+namespace platform {
+
+bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, char32_t& code) {
+  const unsigned lead = *p++;
+  if (lead < 0x80) {
+    code = lead;
+    return true;
+  }
+  int continuation_bytes;
+  unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_bytes = 1;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_bytes = 2;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_bytes = 3;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // no overlong forms
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return false;
+  }
+  for (int i = 0; i < continuation_bytes; ++i) {
+    if (p == end || *p < low || *p > high) return false;
+    code = (code << 6) | (*p++ & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return true;
+}
+
+void AppendUtf8(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+    return;
+  }
+  const int continuation_bytes = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out.push_back(static_cast<char>(kLead[continuation_bytes] | (code >> (6 * continuation_bytes))));
+  for (int shift = 6 * (continuation_bytes - 1); shift >= 0; shift -= 6) {
+    out.push_back(static_cast<char>(0x80 | ((code >> shift) & 0x3F)));
+  }
+}
+
+}  // namespace platform
