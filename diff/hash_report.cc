@@ -6,6 +6,11 @@
 #include "api/client.h"
 #include "diff/hash_names.h"
 
+std::string HashCheckLine(std::size_t counter, std::size_t total, const std::wstring& name) {
+  return std::to_string(counter) + "/" + std::to_string(total) +
+         " hash check:" + WideChartoUTF8(name) + "\n";
+}
+
 std::string ProgressLine(std::int64_t processed, std::int64_t size, std::uint64_t elapsed_ms) {
   const double percent = size == 0 ? 100.0 : processed * 100.0 / size;
   const double speed = elapsed_ms == 0 ? 0.0 : processed / 1048576.0 * 1000.0 / elapsed_ms;

@@ -1,10 +1,14 @@
 // What hashing shows: the progress line while data flows in, and the digest text at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "diff/hash_filter.h"
+
+// "<counter>/<total> hash check:<name>\n", shown before a file is hashed.
+std::string HashCheckLine(std::size_t counter, std::size_t total, const std::wstring& name);
 
 // "<processed> / <size> bytes (<percent> %) processed...(<speed> MiB/sec)\r", numbers in the
 // locale's format. A size of 0 shows 100 %, and no time elapsed shows no speed, rather than a

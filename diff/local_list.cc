@@ -5,12 +5,12 @@
 #include "api/client.h"
 #include "diff/console.h"
 #include "diff/file_hash.h"
+#include "diff/hash_report.h"
 #include "diff/local_search.h"
 #include "diff/target.h"
 
 std::vector<std::wstring> findlocal(param::paramdata& param) {
   std::vector<fileentry> entries = localsearch(param);
-  const std::string total = std::to_string(entries.size());
   std::vector<std::wstring> lines;
   lines.reserve(entries.size());
   platform::DirectoryHandles handles;
@@ -18,8 +18,7 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
   for (fileentry& entry : entries) {
     ++counter;
     if (!entry.isdir && param.hash != 0) {
-      WriteErr(std::to_string(counter) + "/" + total + " hash check:" + WideChartoUTF8(entry.name) +
-               "\n");
+      WriteErr(HashCheckLine(counter, entries.size(), entry.name));
       entry.hashtext =
           FileHash(entry, static_cast<HashFilter::Hash>(param.hash), handles).value_or(L"");
     }

@@ -78,6 +78,43 @@ class ListModeTest(unittest.TestCase):
                 count = len(out.splitlines())
                 self.assertTrue(stderr.endswith(f"remote match {count}\n"), stderr)
 
+    def digest_lines(self, listing, tools):
+        """The listing's lines, each file's followed by the digests that `tools` compute from
+        the stored file, sorted as the program sorts them."""
+        lines = []
+        for name in listing.splitlines():
+            if not name.endswith("\\"):
+                path = os.path.join(self.service.root, VAULT, "docs", name.replace("\\", "/"))
+                for label, tool in tools:
+                    digest = subprocess.run([tool, path], capture_output=True, text=True,
+                                            check=True).stdout.split()[0]
+                    name += f"\n{label}:{digest}"
+                name += "\n"
+            lines.append(name)
+        return "".join(line + "\n" for line in sorted(lines))
+
+    def test_digests_are_those_of_the_stored_files(self):
+        _, listing, _ = self.runner.run("list", "/docs/", "/r")
+        code, out, err = self.runner.run("list", "/docs/", "/r", "/hash", "sha256,md5")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out, self.digest_lines(listing, [("MD5", "md5sum"),
+                                                          ("SHA256", "sha256sum")]))
+        self.assertIn("1/7 hash check:B.txt\ndownload...\n", err)
+        self.assertEqual(err.count("\ndone.\n"), 5)
+
+    def test_files_that_cannot_be_downloaded_keep_their_lines_without_digests(self):
+        _, listing, _ = self.runner.run("list", "/docs/", "/r")
+        self.service.set_faults([{"match": {"path_prefix": "/v1/files/"},
+                                  "wrong_range_length": -1}])
+        try:
+            code, out, err = self.runner.run("list", "/docs/", "/r", "/hash", "md5")
+        finally:
+            self.service.set_faults([])
+        self.assertEqual((code, out), (2, listing), err)
+        self.assertEqual(err.count("\ndownload failed. \n"), 15)
+        self.assertIn("cannot hash \\docs\\sub\\x.txt\n", err)
+        self.assertEqual(err.count("cannot hash "), 5)
+
     def test_verbose_lines_follow_each_name(self):
         code, out, err = self.runner.run("list", "/docs/a.txt", "/v")
         self.assertEqual(code, 0, err)
