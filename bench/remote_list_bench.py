@@ -8,12 +8,16 @@ the reply (curl's time to the first byte of the same request) and /usr/bin/pytho
 of the same reply, as a whole process. Targets: client CPU <= 1.0 x json.load's CPU, client peak
 memory <= 5 x the reply's size.
 
+Digests: `kumulodiff list /big/ /r /hash sha256` over a remote tree holding one file of 1 GiB,
+against `curl | sha256sum` of the same file, wall times side by side. Target: <= 1.0.
+
 Uses the build's port (nothing else may listen there meanwhile); data lives under /tmp and is
 deleted afterwards.
 
-usage: bench/remote_list_bench.py [--build build] [--folders 200] [--files 999]
+usage: bench/remote_list_bench.py [--build build] [--folders 200] [--files 999] [--hash-mib 1024]
 """
 import argparse
+import base64
 import json
 import os
 import re
@@ -100,28 +104,28 @@ def fetch(service, build, target, path):
 
 
 def encoded(name):
-    import base64
     return base64.urlsafe_b64encode(name.encode("utf-8")).decode("ascii")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(REPO, "build"))
-    parser.add_argument("--folders", type=int, default=200)
-    parser.add_argument("--files", type=int, default=999)
-    args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    program = os.path.join(build, "diff", "kumulodiff")
-    work = tempfile.mkdtemp(prefix="kumulo-list-bench-")
-    service = None
+def encoded_path(names):
+    return "".join("/" + encoded(name) for name in names)
+
+
+def signed_in_service(build, program, work):
+    """The service on `work`/root, and a working directory whose token it accepts."""
+    service = Service(build, work)
+    run = os.path.join(work, "run")
+    os.makedirs(run)
+    sign_in(service, build, program, run)
+    return service, run
+
+
+def bench_listing(build, program, work, folders, files):
+    entries = make_tree(os.path.join(work, "root"), folders, files)
+    service, run = signed_in_service(build, program, work)
     try:
-        entries = make_tree(os.path.join(work, "root"), args.folders, args.files)
-        service = Service(build, work)
-        run = os.path.join(work, "run")
-        os.makedirs(run)
-        sign_in(service, build, program, run)
         reply = os.path.join(work, "reply.json")
-        folder = "/" + encoded("Kumulo Vault Store") + "/" + encoded("bench")
+        folder = encoded_path(["Kumulo Vault Store", "bench"])
         produce = fetch(service, build, f"/v1/folders{folder}?access_token={TOKEN}&depth=0",
                         reply)
         size = os.path.getsize(reply)
@@ -129,17 +133,64 @@ def main():
                                                        cwd=run)
         load_cpu, load_peak, _ = measure(
             ["/usr/bin/python3", "-c", "import json, sys; json.load(open(sys.argv[1]))", reply])
-        print(f"list /r of {entries} entries, reply {size / 1e6:.1f} MB")
-        print(f"  kumulodiff:          {client_cpu:.2f} s CPU, {client_wall:.2f} s wall, "
-              f"peak {client_peak / 1e6:.0f} MB")
-        print(f"  service, to reply:   {produce:.2f} s")
-        print(f"  python3 json.load:   {load_cpu:.2f} s CPU, peak {load_peak / 1e6:.0f} MB")
-        print(f"  ratio client CPU / json.load CPU: {client_cpu / load_cpu:.2f} (target <= 1.0)")
-        print(f"  ratio client peak / reply size:   {client_peak / size:.2f} (target <= 5)")
     finally:
-        if service:
-            service.stop()
-        shutil.rmtree(work, ignore_errors=True)
+        service.stop()
+    print(f"list /r of {entries} entries, reply {size / 1e6:.1f} MB")
+    print(f"  kumulodiff:          {client_cpu:.2f} s CPU, {client_wall:.2f} s wall, "
+          f"peak {client_peak / 1e6:.0f} MB")
+    print(f"  service, to reply:   {produce:.2f} s")
+    print(f"  python3 json.load:   {load_cpu:.2f} s CPU, peak {load_peak / 1e6:.0f} MB")
+    print(f"  ratio client CPU / json.load CPU: {client_cpu / load_cpu:.2f} (target <= 1.0)")
+    print(f"  ratio client peak / reply size:   {client_peak / size:.2f} (target <= 5)")
+
+
+def timed(command, cwd=None):
+    started = time.monotonic()
+    result = subprocess.run(command, cwd=cwd, capture_output=True, text=True,
+                            shell=isinstance(command, str))
+    if result.returncode != 0:
+        sys.exit(f"failed: {command}\n{result.stderr[-2000:]}")
+    return time.monotonic() - started, result.stdout
+
+
+def bench_digest(build, program, work, mib):
+    names = ["Kumulo Vault Store", "big", "big.bin"]
+    os.makedirs(os.path.join(work, "root", *names[:-1]))
+    with open(os.path.join(work, "root", *names), "wb") as big:
+        big.truncate(mib << 20)
+    service, run = signed_in_service(build, program, work)
+    try:
+        file_id = encoded("/".join(names))
+        url = service.url(f"/v1/files/{file_id}/?access_token={TOKEN}")
+        curl = f"curl -sS --cacert {os.path.join(build, 'certs', 'ca.pem')} '{url}' | sha256sum"
+        peer_wall, peer_out = timed(curl)
+        client_wall, client_out = timed([program, "list", "/big/", "/r", "/hash", "sha256"],
+                                        cwd=run)
+    finally:
+        service.stop()
+    same = "equal" if peer_out.split()[0] in client_out else "DIFFERENT"
+    print(f"list /r /hash sha256 of a tree holding {mib} MiB ({same} digests)")
+    print(f"  kumulodiff:          {client_wall:.2f} s wall")
+    print(f"  curl | sha256sum:    {peer_wall:.2f} s wall")
+    print(f"  ratio kumulodiff / curl | sha256sum: {client_wall / peer_wall:.2f} (target <= 1.0)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(REPO, "build"))
+    parser.add_argument("--folders", type=int, default=200)
+    parser.add_argument("--files", type=int, default=999)
+    parser.add_argument("--hash-mib", type=int, default=1024)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    program = os.path.join(build, "diff", "kumulodiff")
+    for bench, extra in [(bench_listing, (args.folders, args.files)),
+                         (bench_digest, (args.hash_mib,))]:
+        work = tempfile.mkdtemp(prefix="kumulo-list-bench-")
+        try:
+            bench(build, program, work, *extra)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
