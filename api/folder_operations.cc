@@ -5,21 +5,17 @@
 #include <optional>
 
 #include "api/api_constants.h"
+#include "api/encoded_path.h"
 #include "api/file_name.h"
 #include "api/kumulo_api.h"
 #include "api/text.h"
 
 namespace {
 
-std::string Normalized(std::string path) {
-  if (!path.starts_with('/')) path.insert(0, 1, '/');
-  return path;
-}
-
 // Nothing for the root, which can be neither deleted nor renamed.
 std::optional<std::string> Guarded(std::string path) {
   if (path.empty() || path == "/") return std::nullopt;
-  return Normalized(std::move(path));
+  return NormalizedPath(std::move(path));
 }
 
 bool NameAccepted(const std::wstring& name) {
@@ -48,7 +44,7 @@ const char* CopyOrMove(KumuloAPI::copymode mode) {
 std::shared_ptr<jsonitem> KumuloAPI::ListFolder(std::string encoded_path, bool deep) {
   Fields query;
   if (deep) query["depth"] = "0";
-  if (!CallService("ListFolder", Verb::get, API_Folders + Normalized(std::move(encoded_path)),
+  if (!CallService("ListFolder", Verb::get, API_Folders + NormalizedPath(std::move(encoded_path)),
                    std::move(query))) {
     return nullptr;
   }
@@ -57,8 +53,8 @@ std::shared_ptr<jsonitem> KumuloAPI::ListFolder(std::string encoded_path, bool d
 
 bool KumuloAPI::AddFolder(std::string encoded_path, std::wstring newfoldername) {
   if (!NameAccepted(newfoldername)) return false;
-  return CallService("AddFolder", Verb::post, API_Folders + Normalized(std::move(encoded_path)), {},
-                     {{"folder_name", WideChartoUTF8(newfoldername)}});
+  return CallService("AddFolder", Verb::post, API_Folders + NormalizedPath(std::move(encoded_path)),
+                     {}, {{"folder_name", WideChartoUTF8(newfoldername)}});
 }
 
 bool KumuloAPI::DeleteFolder(std::string encoded_path) {
@@ -109,7 +105,7 @@ bool KumuloAPI::CopyMoveItem(const char* operation, const std::string& collectio
                              const std::wstring& newname, copymode mode) {
   if (!NameAccepted(newname)) return false;
   return CallService(operation, Verb::post, collection, OperationQuery(CopyOrMove(mode)),
-                     {{"from", Normalized(std::move(encoded_path_old))},
-                      {"to", Normalized(std::move(encoded_path_new))},
+                     {{"from", NormalizedPath(std::move(encoded_path_old))},
+                      {"to", NormalizedPath(std::move(encoded_path_new))},
                       {"filename", WideChartoUTF8(newname)}});
 }

@@ -3,10 +3,12 @@
 #include <iostream>
 
 #include "api/api_constants.h"
+#include "api/connection_pool.h"
 #include "api/text.h"
 #include "api/token_file.h"
 
-KumuloAPI::KumuloAPI() : access_token(LoadToken()) {}
+KumuloAPI::KumuloAPI()
+    : access_token(LoadToken()), download_pool(std::make_unique<ConnectionPool>()) {}
 
 KumuloAPI::~KumuloAPI() {
   if (!access_token.empty()) SaveToken(access_token);
@@ -19,9 +21,7 @@ std::shared_ptr<jsonitem> KumuloAPI::GetUserProfile() {
 
 bool KumuloAPI::CallService(const char* operation, Verb verb, const std::string& target,
                             Fields query, const Fields& form) {
-  Clear();
-  request.params = std::move(query);
-  request.params["access_token"] = WideChartoUTF8(access_token);
+  StartRequest(std::move(query));
   switch (verb) {
     case Verb::get:
       GET(target);
@@ -33,9 +33,23 @@ bool KumuloAPI::CallService(const char* operation, Verb verb, const std::string&
       _DELETE(target, form);
       break;
   }
+  ForgetRequest();
+  return Judge(operation);
+}
+
+void KumuloAPI::StartRequest(Fields query) {
+  Clear();
+  request.params = std::move(query);
+  request.params["access_token"] = WideChartoUTF8(access_token);
+}
+
+void KumuloAPI::ForgetRequest() {
   request.line.clear();
   request.uri.clear();
   request.params.clear();
+}
+
+bool KumuloAPI::Judge(const char* operation) {
   if (response.status == 200) return true;
   std::cerr << operation << " failed\n";
   std::cerr.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));

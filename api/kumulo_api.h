@@ -2,13 +2,17 @@
 // access token of one account.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "api/export.h"
 #include "api/http_client.h"
 #include "api/json.h"
+
+class ConnectionPool;
 
 // Construction connects (the process ends when the host cannot be reached or verified) and loads
 // the token saved in the file "token" of the working directory; a missing or unreadable file
@@ -21,6 +25,8 @@
 // the requests' queries, to the service.
 //
 // Threads: one thread at a time; the object may be handed to another thread between operations.
+// A download runs worker threads of its own, each on a connection of its own, and they all end
+// before it returns; the object's own connection stays idle meanwhile.
 // Neither copyable nor assignable.
 class KUMULO_EXPORT KumuloAPI : public HttpsClient {
  public:
@@ -84,6 +90,41 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   bool CopyMoveFile(const std::wstring& encoded_path_old, const std::wstring& encoded_path_new,
                     const std::wstring& newfilename, copymode mode);
 
+  // Downloads the remote file `encoded_file_id` (an id as listings state it: letters, digits,
+  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to maxdownloadthread
+  // connections of its own at once (at least one), each fetching ranges of 64 MiB. Ranges are
+  // written at their own offsets as they arrive when `out` can seek, and in file order otherwise.
+  // `callback` (may be null) gets progress values in bytes on the calling thread, the last one
+  // the size. True when all of the file was written; false for a negative size, an invalid id
+  // ("Invalid File id" on standard error), a failed output, or a file that could not be had (a
+  // request refused 30 times in a row, a reply that was wrong six times, or no reply for three
+  // minutes). Returns only once every worker has ended. The connections it opened are kept for
+  // the next downloads of this object and closed after 30 seconds idle or when the object goes.
+  bool DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
+                    void (*callback)(std::int64_t));
+  // The same into the local file `filename` (a path, "\\" or "/" between its parts), or to
+  // standard output when it is empty. The file is written beside the target and replaces it only
+  // when the download succeeded: a failed download leaves an existing file as it was. An
+  // existing pipe or device is written directly. "cannot open file :<name>" on standard error
+  // when it cannot be written.
+  bool DownloadFile(std::string encoded_file_id, std::wstring filename, std::int64_t wantSize,
+                    void (*callback)(std::int64_t));
+  // The same with the id as wide text and no progress reports.
+  bool DownloadFile(const std::wstring& encoded_file_id, const std::wstring& filename,
+                    std::int64_t wantSize);
+
+  // Uploads the local file `infilename` (a path, "\\" or "/" between its parts) into the folder
+  // `encoded_path` under the file's own name, announcing it with "Expect: 100-continue" so that
+  // a refused upload sends no file byte; an existing file of that name is replaced. Writes
+  // "upload.", a dot per 32 MiB sent, "transfer finished," and "done" to standard error, or
+  // "UploadFile failed" on a line of its own (with the reply body when the service answered).
+  // `callback` (may be null) gets the progress values of HttpsClient::POSTfile. True when the
+  // service answered 200.
+  bool UploadFile(std::string encoded_path, std::wstring infilename,
+                  void (*callback)(std::int64_t));
+  // The same with the folder's path as wide text and no progress reports.
+  bool UploadFile(std::wstring encoded_path, std::wstring infilename);
+
  private:
   enum class Verb { get, post, remove };
   using Fields = std::map<std::string, std::string>;
@@ -95,6 +136,12 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // to standard error and returns false (a transport failure leaves the status at 0).
   bool CallService(const char* operation, Verb verb, const std::string& target, Fields query = {},
                    const Fields& form = {});
+  // The steps of CallService, for a request that another verb sends: a clean start with the
+  // access token and `query` as the query; the token taken out of the request record again; the
+  // judgement of the reply's status with its failure message.
+  void StartRequest(Fields query);
+  void ForgetRequest();
+  bool Judge(const char* operation);
   // The operations that folders and files share; `collection` is the folders' or the files' path.
   bool DeleteItem(const char* operation, const std::string& collection, std::string encoded_path);
   bool RenameItem(const char* operation, const std::string& collection,
@@ -113,4 +160,5 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   std::string cookie;   // Cookie header of the next console sign-in request
   std::string referer;  // target of the last console sign-in request
   std::wstring access_token;
+  std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
 };

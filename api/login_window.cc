@@ -7,7 +7,7 @@
 #include "api/sign_in_page.h"
 #include "api/text.h"
 #include "api/url.h"
-#include "platform/hidden_input.h"
+#include "platform/standard_streams.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "api/client.h"
@@ -33,6 +34,21 @@ void Write(std::FILE* stream, std::string_view utf8) {
       State().out_error == 0) {
     State().out_error = errno;
   }
+}
+
+// Converted and written a block at a time: one write call per block, not per line.
+void WriteLines(const std::vector<std::wstring>& lines) {
+  constexpr std::size_t kBlock = 64 << 10;
+  std::string block;
+  for (const std::wstring& line : lines) {
+    block += WideChartoUTF8(line);
+    block += '\n';
+    if (block.size() >= kBlock) {
+      WriteOut(block);
+      block.clear();
+    }
+  }
+  WriteOut(block);
 }
 
 }  // namespace
@@ -89,3 +105,13 @@ void ReportIncomplete(std::string_view line) {
 }
 
 std::size_t IncompleteReports() { return State().incomplete; }
+
+int FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before) {
+  FlushErr();
+  WriteLines(lines);
+  if (const int error = FinishOut()) {
+    ReportIncomplete("cannot write output: " + std::generic_category().message(error) + "\n");
+  }
+  FlushErr();
+  return IncompleteReports() > reports_before ? 2 : 0;
+}

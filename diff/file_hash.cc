@@ -1,43 +1,21 @@
 #include "diff/file_hash.h"
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <span>
 #include <system_error>
 
 #include "api/client.h"
 #include "diff/console.h"
-#include "diff/hash_filter.h"
+#include "diff/hash_report.h"
 #include "platform/tick.h"
 
 namespace {
-
-// A size of 0 shows 100 %, and a block read within the first millisecond shows no speed, rather
-// than dividing by zero.
-std::string ProgressLine(std::int64_t processed, std::int64_t size, std::uint64_t elapsed_ms) {
-  const double percent = size == 0 ? 100.0 : processed * 100.0 / size;
-  const double speed = elapsed_ms == 0 ? 0.0 : processed / 1048576.0 * 1000.0 / elapsed_ms;
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "%" PRId64 " / %" PRId64 " bytes (%.2f %%) processed...(%.2f MiB/sec)\r", processed,
-                size, percent, speed);
-  return line;
-}
 
 std::nullopt_t CannotRead(const std::wstring& absolutepath, int error, bool after_progress) {
   ReportIncomplete(std::string(after_progress ? "\n" : "") + "cannot read " +
                    WideChartoUTF8(absolutepath) + ": " + std::generic_category().message(error) +
                    "\n");
   return std::nullopt;
-}
-
-std::wstring HashText(HashFilter::hashfilter& filter, std::uint32_t mask) {
-  std::string text = "\n";
-  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
-    if (mask & kind.bit) text += kind.label + filter.rdbuf()->GetHash(kind.bit) + "\n";
-  }
-  return UTF8toWideChar(text);
 }
 
 }  // namespace

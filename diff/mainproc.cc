@@ -1,15 +1,16 @@
 #include "diff/mainproc.h"
 
 #include "diff/local_list.h"
+#include "diff/remote_list.h"
 
-int mainproc([[maybe_unused]] KumuloAPI& API, param::paramdata& param) {
+int mainproc(KumuloAPI& API, param::paramdata& param) {
   switch (param.mode) {
     case param::local:
       return listLocal(param);
     case param::list:
+      return listKumulo(API, param);
     case param::diff:
-      // The remote listing and the comparison are not built yet: these modes end once the API
-      // object is prepared.
+      // The comparison is not built yet: this mode ends once the API object is prepared.
       return 0;
     default:
       return 1;

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <random>
 #include <utility>
 
 namespace platform {
@@ -82,11 +82,25 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std:
   }
 }
 
+FileDescriptor CreateFileBeside(const std::filesystem::path& target, mode_t mode,
+                                std::filesystem::path& created) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr int kNameAttempts = 100;
+  std::random_device random;
+  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = target.string() + ".";
+    for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
+    FileDescriptor file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (file) created = std::move(name);
+    if (file || errno != EEXIST) return file;
+  }
+  return FileDescriptor();
+}
+
 bool ReplaceFileOwnerOnly(const std::filesystem::path& path, std::string_view bytes) {
-  // mkostemp creates the file exclusively with mode 0600, so a name taken meanwhile (or a link
-  // planted under it) makes it pick another name instead of opening what is there.
-  std::string temporary = path.string() + ".XXXXXX";
-  FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
+  std::filesystem::path temporary;
+  FileDescriptor file = CreateFileBeside(path, S_IRUSR | S_IWUSR, temporary);
   if (!file) return false;
   const bool written = WriteAll(file.get(), bytes) && fsync(file.get()) == 0;
   file = FileDescriptor();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -27,6 +29,8 @@ class FileDescriptor {
   ~FileDescriptor();
 
   int get() const { return descriptor_; }
+  // Hands the descriptor over to the caller, who closes it; the object is then empty.
+  int release() { return std::exchange(descriptor_, -1); }
   explicit operator bool() const { return descriptor_ >= 0; }
 
  private:
@@ -49,6 +53,12 @@ std::int64_t ReadFull(int descriptor, std::span<char> room);
 // holds at most `limit` bytes. Nothing when it cannot be opened or read, is not a regular file or
 // is larger.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit);
+
+// Creates a file under a fresh name beside `target` (its name with a random suffix) with
+// `mode` under the process's umask, exclusively, so never through a link that someone planted
+// under that name; `created` receives the name. Empty with errno set on failure.
+FileDescriptor CreateFileBeside(const std::filesystem::path& target, mode_t mode,
+                                std::filesystem::path& created);
 
 // Replaces `path` with a new file that holds `bytes` and that only its owner may read and write:
 // written under a fresh temporary name beside it (created exclusively, so never through a link),

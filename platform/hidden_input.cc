@@ -1,7 +1,8 @@
 #include "platform/hidden_input.h"
 
 #include <termios.h>
-#include <unistd.h>
+
+#include "platform/standard_streams.h"
 
 namespace platform {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // way out of the read.
 class EchoOff {
  public:
-  explicit EchoOff(int fd) : fd_(fd), active_(isatty(fd) && tcgetattr(fd, &saved_) == 0) {
+  explicit EchoOff(int fd) : fd_(fd), active_(IsTerminal(fd) && tcgetattr(fd, &saved_) == 0) {
     if (!active_) return;
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -35,7 +36,5 @@ bool ReadHiddenLine(std::istream& in, int terminal_fd, std::string& line) {
   EchoOff echo_off(terminal_fd);
   return static_cast<bool>(std::getline(in, line));
 }
-
-bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 }  // namespace platform

@@ -1,5 +1,4 @@
-// Reading from the terminal: whether input comes from one, and a line that it must not show, such
-// as a password.
+// Reading a line from the terminal that it must not show, such as a password.
 #pragma once
 
 #include <istream>
@@ -12,8 +11,5 @@ namespace platform {
 // `terminal_fd` is not a terminal (input from a pipe or a file) the line is simply read.
 // Returns false at the end of input.
 bool ReadHiddenLine(std::istream& in, int terminal_fd, std::string& line);
-
-// True when standard input is a terminal, false for a pipe, a file or a closed descriptor.
-bool StandardInputIsTerminal();
 
 }  // namespace platform

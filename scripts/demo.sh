@@ -48,7 +48,12 @@ echo
 
 echo "# Second run: the saved token is checked with one request; no sign-in."
 run local "$demo/docs/" /r /hash md5 /size 1- /date 2000/01/01- /maxthread 4
-echo "# The remote listing and the comparison are not built yet: they end once the token is checked."
+echo "# The remote tree: the Vault Store's docs folder with its digests, and the account's real top level."
+run list /docs/ /r /hash md5
+run list //
+echo "# A remote folder that does not exist: nothing is listed, and the exit code says so."
+run list /nope/
+echo "# The comparison is not built yet: it ends once the token is checked."
 run diff "$demo/docs/" /docs/ /r /v
 
 echo "# Without a usable token and with the sign-in cancelled (an empty line):"

@@ -19,10 +19,10 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 if [ "$sanitizers" = thread ]; then
   # The digest workers (hashing stream, local listing, file digests), the signals between threads,
-  # HttpsClient::Abort from another thread, clients on several threads, and whole runs of the
-  # program (prepare on a thread of its own).
-  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|KumulodiffTest)\.|startup_end_to_end$)'
-  cmake --build "$dir" --target kumulodiff diff_tests api_service_tests diff_service_tests
+  # HttpsClient::Abort from another thread, clients on several threads, the download's workers
+  # (also into the hashing stream), and whole runs of the program (prepare on a thread of its own).
+  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Download|RemoteHashTest|KumulodiffTest)\.|(startup|list_mode)_end_to_end$)'
+  cmake --build "$dir" --target kumulodiff diff_tests api_service_tests remote_tests diff_service_tests
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -R "$threaded"
 else
   cmake --build "$dir"

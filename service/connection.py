@@ -69,6 +69,8 @@ class Connection:
         def record(status):
             self.service.log.record(request, received_at, self.id, status, faults)
 
+        if "wait_for_answers" in faults:
+            self.service.faults.wait_for_answers(int(faults["wait_for_answers"]))
         if faults.get("stall_seconds"):
             time.sleep(float(faults["stall_seconds"]))
         if faults.get("close"):
@@ -87,6 +89,7 @@ class Connection:
             raise
         record(response.status)
         closing = write_response(self.sock, response, faults)
+        self.service.faults.note_answered()
         unread = request.body_read < request.content_length
         return not (closing or unread or wants_close(request))
 

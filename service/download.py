@@ -5,7 +5,9 @@ beyond the file is cut at its end. A range that starts past the end, or a Range 
 other form, is answered 416. The body is streamed from disk by the response writer.
 Fault actions: "ignore_range" answers 200 with the whole file, and "wrong_range_length": d
 answers a 206 whose body is d bytes longer (or shorter, for d < 0) than the range asked for,
-within the file, with a Content-Range that states the bytes sent.
+within the file, with a Content-Range that states the bytes sent; "shift_range": d answers the
+range moved d bytes later (earlier for d < 0), as far as the file allows, also with a
+Content-Range that states the bytes sent.
 """
 
 import os
@@ -31,6 +33,7 @@ def download(account, request, file_id, faults):
         reply.headers.append(("Content-Range", f"bytes */{size}"))
         return reply
     first, length = span
+    first = min(max(0, first + int(faults.get("shift_range", 0))), size - 1)
     length = max(0, min(size - first, length + int(faults.get("wrong_range_length", 0))))
     content_range = f"bytes {first}-{first + length - 1}/{size}"
     return file_reply(206, path, first, length, [("Content-Range", content_range)])

@@ -4,7 +4,7 @@ The file holds a list of rules. Each rule has an optional "match" ({"method", "p
 the decoded path without query, "headers": {name: value prefix}}), an optional "count" (the rule
 applies to the next n matching requests; absent means always) and one or more actions. The file
 is read again whenever its modification time, size or inode changes; reading it again restarts
-every count. A file that cannot be read or parsed leaves the previous plan in force and is
+every count, and the count of replies sent that "wait_for_answers" waits for. A file that cannot be read or parsed leaves the previous plan in force and is
 reported on standard error. Safe to use from every connection thread.
 """
 
@@ -13,13 +13,18 @@ import os
 import sys
 import threading
 
+# The longest "wait_for_answers" holds a request, so that a plan that waits for more replies than
+# come never hangs a connection for good.
+LONGEST_WAIT_SECONDS = 60
+
 NUMBER_ACTIONS = {
     "status", "partial_body", "wrong_range_length", "stall_seconds", "idle_close_seconds",
     "reject_continue", "status_line_only", "chunked", "content_length", "long_header",
+    "shift_range", "wait_for_answers",
 }
 SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
-    "skip_confirm", "http_location", "malformed_chunk",
+    "skip_confirm", "http_location", "malformed_chunk", "millisecond_times",
 }
 TEXT_ACTIONS = {"raw_reply", "transfer_encoding"}
 ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | TEXT_ACTIONS
@@ -30,8 +35,10 @@ class FaultPlan:
     def __init__(self, path):
         self._path = path
         self._lock = threading.Lock()
+        self._answered_changed = threading.Condition(self._lock)
         self._stamp = None
         self._rules = []
+        self._answered = 0
 
     def actions_for(self, request):
         """Returns the merged actions of every rule that matches `request` and still has a count
@@ -50,6 +57,19 @@ class FaultPlan:
                             merged.setdefault(key, value)
             return merged
 
+    def note_answered(self):
+        """Counts a reply sent in full."""
+        with self._lock:
+            self._answered += 1
+            self._answered_changed.notify_all()
+
+    def wait_for_answers(self, count):
+        """Waits until `count` replies were sent in full since the plan was read (at most
+        LONGEST_WAIT_SECONDS), so that a test can order replies without guessing at times."""
+        with self._lock:
+            self._answered_changed.wait_for(lambda: self._answered >= count,
+                                            timeout=LONGEST_WAIT_SECONDS)
+
     def _reload_if_changed(self):
         try:
             info = os.stat(self._path)
@@ -63,6 +83,7 @@ class FaultPlan:
             with open(self._path, encoding="utf-8") as stream:
                 self._rules = validated(json.load(stream))
             self._stamp = stamp
+            self._answered = 0
         except (OSError, ValueError) as failure:
             print(f"fault plan {self._path} not used: {failure}", file=sys.stderr, flush=True)
 

@@ -2,7 +2,8 @@
 
 Each entry carries "name", "path" (encoded), "id" (files only), "mount_point" (top-level folders
 that have one), "size" (0 for folders) and "mtime", "ctime", "birth_time" in milliseconds since
-1970. A whole-subtree listing puts every folder before its content; entries of one folder are in
+1970, whole seconds as the real service states them (a multiple of 1000) unless the fault
+"millisecond_times" asks for the milliseconds of the disk's times. A whole-subtree listing puts every folder before its content; entries of one folder are in
 name order. Links are followed, a folder already on the walked path is not entered again, and
 entries that are neither files nor folders are left out. Entries are written as JSON text
 directly, because a listing may hold hundreds of thousands of them.
@@ -22,7 +23,7 @@ JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
 HAS_BIRTH_TIME = hasattr(os.stat_result, "st_birthtime")
 
 
-def list_folder(account, request, encoded_path):
+def list_folder(account, request, encoded_path, faults):
     """Answers a listing request; "depth" 0 means the whole subtree, n > 0 that many levels."""
     depth_text = request.query.get("depth", "1")
     if not (depth_text.isascii() and depth_text.isdigit()):
@@ -31,7 +32,7 @@ def list_folder(account, request, encoded_path):
     if found is None:
         return error_reply(404, f"no folder at {encoded_path}")
     names, path = found
-    walker = SubtreeWalker(account, int(depth_text))
+    walker = SubtreeWalker(account, int(depth_text), bool(faults.get("millisecond_times")))
     prefix = b"/".join(os.fsencode(name) for name in names)
     walker.walk(names, encoded_path.rstrip("/"), prefix, path, 1, {same_file(os.stat(path))})
     body = '{"result": {"items": [' + ", ".join(walker.items) + "]}}"
@@ -42,8 +43,10 @@ def same_file(info):
     return info.st_dev, info.st_ino
 
 
-def milliseconds(nanoseconds):
-    return nanoseconds // 1_000_000
+def milliseconds(nanoseconds, exact):
+    """Milliseconds since 1970, cut to whole seconds unless `exact`."""
+    unit = 1_000_000 if exact else 1_000_000_000
+    return nanoseconds // unit * (unit // 1_000_000)
 
 
 def display_name(name):
@@ -56,19 +59,21 @@ def display_name(name):
     return json_text(name)
 
 
-def entry_json(name, encoded_path, relative_bytes, info, mount_point):
-    """One listing entry as JSON text; `relative_bytes` is the item's path below the root."""
+def entry_json(name, encoded_path, relative_bytes, info, mount_point, exact_times=False):
+    """One listing entry as JSON text; `relative_bytes` is the item's path below the root;
+    `exact_times` keeps the milliseconds of its times."""
     is_folder = stat.S_ISDIR(info.st_mode)
     parts = [f'{{"name": {display_name(name)}, "path": "{encoded_path}"']
     if not is_folder:
         parts.append(f', "id": "{encode_bytes(relative_bytes)}"')
     if mount_point:
         parts.append(f', "mount_point": {json_text(mount_point)}')
-    birth_ms = (int(info.st_birthtime * 1000) if HAS_BIRTH_TIME
-                else milliseconds(min(info.st_mtime_ns, info.st_ctime_ns)))
-    parts.append(f', "size": {0 if is_folder else info.st_size}, '
-                 f'"mtime": {milliseconds(info.st_mtime_ns)}, '
-                 f'"ctime": {milliseconds(info.st_ctime_ns)}, "birth_time": {birth_ms}}}')
+    birth_ns = (int(info.st_birthtime * 1e9) if HAS_BIRTH_TIME
+                else min(info.st_mtime_ns, info.st_ctime_ns))
+    mtime, ctime, birth_time = (milliseconds(ns, exact_times)
+                                for ns in (info.st_mtime_ns, info.st_ctime_ns, birth_ns))
+    parts.append(f', "size": {0 if is_folder else info.st_size}, "mtime": {mtime}, '
+                 f'"ctime": {ctime}, "birth_time": {birth_time}}}')
     return "".join(parts)
 
 
@@ -82,9 +87,10 @@ def entry_for(account, names):
 
 
 class SubtreeWalker:
-    def __init__(self, account, depth):
+    def __init__(self, account, depth, exact_times):
         self.account = account
         self.depth = depth
+        self.exact_times = exact_times
         self.items = []
         self.mounts = account.mount_points()
 
@@ -97,7 +103,8 @@ class SubtreeWalker:
             child_relative = relative_prefix + b"/" + raw if relative_prefix else raw
             is_folder = stat.S_ISDIR(info.st_mode)
             mount = self.mounts.get(name) if not names and is_folder else None
-            self.items.append(entry_json(name, child_encoded, child_relative, info, mount))
+            self.items.append(entry_json(name, child_encoded, child_relative, info, mount,
+                                         self.exact_times))
             if is_folder and self.goes_deeper(level) and same_file(info) not in ancestors:
                 self.walk(names + [name], child_encoded, child_relative,
                           os.path.join(path, name), level + 1, ancestors | {same_file(info)})

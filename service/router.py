@@ -33,7 +33,7 @@ def item_route(collection, request):
     """Routes of one item: /v1/folders/<encoded path> and /v1/files/<id or encoded path>/."""
     rest = request.path[len(collection):]
     if collection == FOLDERS and request.method == "GET":
-        return Route(lambda s, r, f: listing.list_folder(s.account, r, rest))
+        return Route(lambda s, r, f: listing.list_folder(s.account, r, rest, f))
     if collection == FOLDERS and request.method == "POST":
         return Route(lambda s, r, f: folder_operations.create_folder(s.account, r, rest))
     if not rest.endswith("/"):

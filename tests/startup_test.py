@@ -106,16 +106,14 @@ class StartUpTest(unittest.TestCase):
                     self.assertFalse(os.path.exists(os.path.join(self.cwd, "nowhere")))
                     os.remove(self.token)
 
-    def test_remote_modes_end_after_the_token_is_checked(self):
+    def test_diff_mode_ends_after_the_token_is_checked(self):
         with LocalService() as service:
             self.assertEqual(self.run_program("list", "/", answer=browser_answer())[0], 0)
             seen = len(service.requests())
-            for args in [("list", "/"), ("diff", self.tree + "/", "/")]:
-                with self.subTest(args=args):
-                    code, out, _ = self.run_program(*args)
-                    self.assertEqual((code, out), (0, ""))
-            self.assertEqual(self.count(service, PROFILE, seen), 2)
-            self.assertEqual(len(service.requests()), seen + 2)
+            code, out, _ = self.run_program("diff", self.tree + "/", "/")
+            self.assertEqual((code, out), (0, ""))
+            self.assertEqual(self.count(service, PROFILE, seen), 1)
+            self.assertEqual(len(service.requests()), seen + 1)
 
     def test_cancelled_or_failed_sign_in_ends_the_run(self):
         with LocalService() as service:

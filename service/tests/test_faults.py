@@ -2,6 +2,7 @@
 
 import http.client
 import json
+import threading
 import time
 import unittest
 
@@ -127,15 +128,20 @@ class FaultPlanTest(ServiceTestCase):
         self.assertNotIn(b"Content-", first_head)
         self.assertIn(b"HTTP/1.1 200 OK\r\nContent-Type: ", rest)
 
-    def test_wrong_range_length_changes_the_206_body_length(self):
-        for delta in (-1, 7):
-            with self.subTest(delta=delta):
-                self.write_faults([{"count": 1, "wrong_range_length": delta}])
+    def test_range_faults_change_the_206_body_and_state_it_in_content_range(self):
+        cases = [({"wrong_range_length": -1}, "bytes=100-199", 100, 198),
+                 ({"wrong_range_length": 7}, "bytes=100-199", 100, 206),
+                 ({"shift_range": 1}, "bytes=100-199", 101, 200),
+                 ({"shift_range": -50}, "bytes=20-119", 0, 99),
+                 ({"shift_range": 10}, "bytes=900-999", 910, 999)]
+        for action, range_value, first, last in cases:
+            with self.subTest(action=action, range=range_value):
+                self.write_faults([{"count": 1, **action}])
                 status, headers, body = self.request("GET", self.file_target,
-                                                     headers={"Range": "bytes=100-199"})
+                                                     headers={"Range": range_value})
                 self.assertEqual(status, 206)
-                self.assertEqual(body, CONTENT[100:200 + delta])
-                self.assertEqual(headers["Content-Range"], f"bytes 100-{199 + delta}/1000")
+                self.assertEqual(body, CONTENT[first:last + 1])
+                self.assertEqual(headers["Content-Range"], f"bytes {first}-{last}/1000")
 
     def test_ignore_range_answers_the_whole_file(self):
         self.write_faults([{"count": 1, "ignore_range": True}])
@@ -147,6 +153,17 @@ class FaultPlanTest(ServiceTestCase):
         started = time.monotonic()
         self.assertEqual(self.statuses(PROFILE, 1), [200])
         self.assertGreaterEqual(time.monotonic() - started, 1.0)
+
+    def test_wait_for_answers_holds_a_reply_until_others_were_sent(self):
+        self.write_faults([{"match": {"path_prefix": PROFILE}, "count": 1,
+                            "wait_for_answers": 2}])
+        held = threading.Thread(target=self.statuses, args=(PROFILE, 1))
+        held.start()
+        time.sleep(0.5)
+        self.assertEqual(self.statuses("/v1/folders/", 2), [200, 200])
+        held.join()
+        self.assertEqual([entry["target"].split("?")[0] for entry in self.log_entries()[-3:]],
+                         ["/v1/folders/", "/v1/folders/", PROFILE])
 
     def test_idle_close_ends_a_quiet_persistent_connection(self):
         self.write_faults([{"idle_close_seconds": 0.5}])

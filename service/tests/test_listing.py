@@ -56,14 +56,23 @@ class ListingTest(ServiceTestCase):
         self.assertEqual([item.get("mount_point") for item in self.items("/")],
                          ["%%%HOME%%%/Kumulo/Kumulo Vault Store", None, None])
 
-    def test_file_entry_carries_id_size_and_millisecond_times(self):
+    def test_file_entry_carries_id_size_and_times_in_whole_seconds(self):
         (item,) = [i for i in self.items(self.path_of(VAULT, "docs")) if i["name"] == "a.txt"]
         self.assertEqual(item["size"], 5)
-        self.assertEqual(item["mtime"], MTIME_NS // 1_000_000)
-        self.assertIsInstance(item["ctime"], int)
-        self.assertIsInstance(item["birth_time"], int)
+        self.assertEqual(item["mtime"], MTIME_NS // 1_000_000_000 * 1000)
+        for name in ("ctime", "birth_time"):
+            self.assertIsInstance(item[name], int)
+            self.assertEqual(item[name] % 1000, 0, name)
         self.assertRegex(item["id"], r"^[A-Za-z0-9_=-]+$")
         self.assertNotIn("mount_point", item)
+
+    def test_millisecond_times_fault_keeps_the_milliseconds_of_listings(self):
+        self.write_faults([{"match": {"path_prefix": "/v1/folders"}, "millisecond_times": True}])
+        docs = self.path_of(VAULT, "docs")
+        for deep in (False, True):
+            with self.subTest(deep=deep):
+                (item,) = [i for i in self.items(docs, deep) if i["name"] == "a.txt"]
+                self.assertEqual(item["mtime"], MTIME_NS // 1_000_000)
 
     def test_deep_listing_puts_each_folder_before_its_content(self):
         vault = self.path_of(VAULT)

@@ -1,0 +1,90 @@
+// A map between path texts for the path maps of the remote side, which a listing of a large tree
+// fills with several entries per item. Every key and value is kept as bytes in large shared
+// blocks, and the map hashes views of them: an entry costs its bytes and one small node instead
+// of a node and two strings of their own. Wide texts are kept in a packed form of one byte per
+// ASCII character that tells every wide character apart.
+//
+// Lookups and results are by value. Texts are never released one by one: a value replaced by a
+// newer one keeps its bytes until clear(). One thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace path_map_detail {
+
+// Wide text as bytes: each character's value in groups of seven bits, low group first, with the
+// top bit of every byte but the last set. Different texts give different bytes.
+void AppendPacked(std::string& out, const std::wstring& text);
+std::wstring UnpackWide(std::string_view bytes);
+
+inline std::string_view Bytes(const std::string& text, std::string&) { return text; }
+inline std::string_view Bytes(const std::wstring& text, std::string& scratch) {
+  scratch.clear();
+  AppendPacked(scratch, text);
+  return scratch;
+}
+inline void FromBytes(std::string_view bytes, std::string& text) { text.assign(bytes); }
+inline void FromBytes(std::string_view bytes, std::wstring& text) { text = UnpackWide(bytes); }
+
+// Bytes kept in blocks of at least 1 MiB until clear().
+class TextArena {
+ public:
+  std::string_view Keep(std::string_view bytes);
+  void clear();
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace path_map_detail
+
+// Key and Value are std::string or std::wstring.
+template <class Key, class Value>
+class PathMap {
+ public:
+  // The value under `key`; a key that is missing is added with an empty value, which is returned.
+  Value operator[](const Key& key) {
+    std::string scratch;
+    const std::string_view key_bytes = path_map_detail::Bytes(key, scratch);
+    auto found = entries_.find(key_bytes);
+    if (found == entries_.end()) found = entries_.emplace(arena_.Keep(key_bytes), "").first;
+    Value value;
+    path_map_detail::FromBytes(found->second, value);
+    return value;
+  }
+
+  void insert_or_assign(const Key& key, const Value& value) {
+    std::string key_scratch, value_scratch;
+    const std::string_view key_bytes = path_map_detail::Bytes(key, key_scratch);
+    const std::string_view value_bytes = arena_.Keep(path_map_detail::Bytes(value, value_scratch));
+    const auto found = entries_.find(key_bytes);
+    if (found != entries_.end()) {
+      found->second = value_bytes;
+    } else {
+      entries_.emplace(arena_.Keep(key_bytes), value_bytes);
+    }
+  }
+
+  std::size_t count(const Key& key) const {
+    std::string scratch;
+    return entries_.count(path_map_detail::Bytes(key, scratch));
+  }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(std::size_t count) { entries_.reserve(count); }
+  void clear() {
+    entries_.clear();
+    arena_.clear();
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::string_view> entries_;
+  path_map_detail::TextArena arena_;
+};

@@ -1,0 +1,62 @@
+#include "diff/remote_list.h"
+
+#include <algorithm>
+
+#include "diff/console.h"
+#include "diff/hash_report.h"
+#include "diff/remote_hash.h"
+#include "diff/remote_search.h"
+#include "diff/target.h"
+#include "diff/vault_store.h"
+
+namespace {
+
+// Every file's digests, in listing order; a file whose digests cannot be had keeps its line
+// without them, and the run's output is incomplete.
+void HashFiles(KumuloAPI& API, std::vector<KumuloFileItem>& items, HashFilter::Hash hashtype) {
+  std::size_t counter = 0;
+  for (KumuloFileItem& item : items) {
+    ++counter;
+    if (item.id.empty()) continue;
+    WriteErr(HashCheckLine(counter, items.size(), item.name));
+    if (std::optional<std::wstring> text = RemoteFileHash(API, item.id, item.size, hashtype)) {
+      item.hashtext = std::move(*text);
+    } else {
+      ReportIncomplete("cannot hash " + WideChartoUTF8(ViewPath(item.namepath())) + "\n");
+    }
+  }
+}
+
+std::vector<std::wstring> LinesOf(std::vector<KumuloFileItem> items) {
+  std::vector<std::wstring> lines;
+  lines.reserve(items.size());
+  for (KumuloFileItem& item : items) {
+    lines.push_back(std::move(item.listname) + item.detail + item.hashtext);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::wstring> findremote(KumuloAPI& API, param::paramdata& param) {
+  std::vector<KumuloFileItem> items = remotesearch(API, param);
+  if (param.hash != 0) HashFiles(API, items, static_cast<HashFilter::Hash>(param.hash));
+  std::vector<std::wstring> lines = LinesOf(std::move(items));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+int listKumulo(KumuloAPI& API, param::paramdata& param) {
+  const std::size_t reports_before = IncompleteReports();
+  std::vector<std::wstring> lines;
+  try {
+    lines = findremote(API, param);
+  } catch (const InvalidTargetError& error) {
+    WriteErr(std::string(error.what()) + "\n");
+    FlushErr();
+    return 1;
+  } catch (const RemoteSearchError& error) {
+    ReportIncomplete(std::string(error.what()) + "\n");
+  }
+  return FinishListing(lines, reports_before);
+}

@@ -1,0 +1,41 @@
+// Test data for downloads and uploads: large files made in moments, and the SHA-256 digest of
+// every 64 MiB chunk of a byte stream, so that a chunk in the wrong place shows.
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kumulo_test {
+
+inline constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+inline constexpr std::int64_t kChunk = 64 * kMiB;
+
+// Makes a sparse file of `size` bytes that holds, at every MiB, a 4 KiB block of a pattern of
+// its own (and at its very end the last one): files of several GiB cost a few writes.
+void WriteMarkedFile(const std::filesystem::path& path, std::int64_t size);
+
+// Digests of consecutive 64 MiB chunks of what is fed in, the last chunk possibly shorter.
+class ChunkHasher {
+ public:
+  ChunkHasher();
+  void Feed(const char* data, std::size_t size);
+  // The digests as lower-case hexadecimal text, one per chunk begun.
+  std::vector<std::string> Finish();
+
+ private:
+  void EndChunk();
+
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
+  std::int64_t in_chunk_ = 0;
+  std::vector<std::string> digests_;
+};
+
+// The chunk digests of a file on disk.
+std::vector<std::string> ChunkDigests(const std::filesystem::path& path);
+
+}  // namespace kumulo_test

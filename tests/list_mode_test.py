@@ -1,0 +1,171 @@
+"""End-to-end tests of the list mode: the built program lists remote trees of the local service
+with every switch that shapes the listing, on names beyond ASCII, and on a large tree."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from local_service import LocalService, browser_answer
+
+PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
+VAULT = "Kumulo Vault Store"
+JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
+DOCS = {"a.txt": "hello\n", "B.txt": "B\n", "sub/x.txt": "x", "Café/写真.jpg": "img",
+        "😀 smile.txt": "smile"}
+
+
+class SignedInRun:
+    """A working directory whose token the first run obtains by signing in; later runs reuse it."""
+
+    def __init__(self, test_case):
+        self.cwd = tempfile.mkdtemp(prefix="kumulo-list-")
+        test_case.addClassCleanup(shutil.rmtree, self.cwd, True)
+        self.run("list", "//", answer=browser_answer())
+
+    def run(self, *args, answer=""):
+        result = subprocess.run([PROGRAM, *args], input=answer.encode(), capture_output=True,
+                                cwd=self.cwd, timeout=300, env=dict(os.environ, TZ="UTC"))
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+
+def write(path, content, mtime=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(content)
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+
+
+class ListModeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = cls.enterClassContext(LocalService())
+        root = cls.service.root
+        for name, content in DOCS.items():
+            write(os.path.join(root, VAULT, "docs", name), content, JAN_15)
+        os.utime(os.path.join(root, VAULT, "docs", "B.txt"), (JAN_15 + 86400,) * 2)
+        write(os.path.join(root, "Photos", "2014", "p.jpg"), "jpeg")
+        write(os.path.join(root, "Archive", "old.txt"), "old")
+        write(os.path.join(root, ".mounts.json"),
+              '{"Photos": "%%%HOME%%%/Kumulo/Photos", "Archive": "/mnt/elsewhere"}')
+        cls.runner = SignedInRun(cls)
+
+    def test_listings(self):
+        docs_tree = "B.txt\nCafé\\\nCafé\\写真.jpg\na.txt\nsub\\\nsub\\x.txt\n😀 smile.txt\n"
+        cases = [
+            (["/"], "Photos\\\ndocs\\\n"),
+            (["//"], "Archive\\\nKumulo Vault Store\\\nPhotos\\\n"),
+            (["//Archive/"], "old.txt\n"),
+            (["/Photos/2014/"], "p.jpg\n"),
+            (["/docs/"], "B.txt\nCafé\\\na.txt\nsub\\\n😀 smile.txt\n"),
+            (["/docs/", "/r"], docs_tree),
+            (["docs/", "-r"], docs_tree),
+            (["/docs/", "/r", "/d"], "\n\nB.txt\na.txt\nx.txt\n写真.jpg\n😀 smile.txt\n"),
+            (["/docs/*/*.jpg"], "Café\\写真.jpg\n"),
+            (["\\docs\\.*\\.txt", "/regular"], "B.txt\na.txt\nsub\\x.txt\n😀 smile.txt\n"),
+            (["x\\.txt$", "/regular", "/remotebase", "/docs/", "/r"], "sub\\x.txt\n"),
+            (["*.txt", "/remotebase", "/docs/"], "B.txt\na.txt\n😀 smile.txt\n"),
+            (["/docs/", "/r", "/size", "2-5"], "B.txt\nCafé\\写真.jpg\n😀 smile.txt\n"),
+            (["/docs/", "/r", "/date", "20140115-20140115"],
+             "Café\\写真.jpg\na.txt\nsub\\x.txt\n😀 smile.txt\n"),
+        ]
+        for args, out in cases:
+            with self.subTest(args=args):
+                code, stdout, stderr = self.runner.run("list", *args)
+                self.assertEqual((code, stdout), (0, out), stderr)
+                count = len(out.splitlines())
+                self.assertTrue(stderr.endswith(f"remote match {count}\n"), stderr)
+
+    def digest_lines(self, listing, tools):
+        """The listing's lines, each file's followed by the digests that `tools` compute from
+        the stored file, sorted as the program sorts them."""
+        lines = []
+        for name in listing.splitlines():
+            if not name.endswith("\\"):
+                path = os.path.join(self.service.root, VAULT, "docs", name.replace("\\", "/"))
+                for label, tool in tools:
+                    digest = subprocess.run([tool, path], capture_output=True, text=True,
+                                            check=True).stdout.split()[0]
+                    name += f"\n{label}:{digest}"
+                name += "\n"
+            lines.append(name)
+        return "".join(line + "\n" for line in sorted(lines))
+
+    def test_digests_are_those_of_the_stored_files(self):
+        _, listing, _ = self.runner.run("list", "/docs/", "/r")
+        code, out, err = self.runner.run("list", "/docs/", "/r", "/hash", "sha256,md5")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out, self.digest_lines(listing, [("MD5", "md5sum"),
+                                                          ("SHA256", "sha256sum")]))
+        self.assertIn("1/7 hash check:B.txt\ndownload...\n", err)
+        self.assertEqual(err.count("\ndone.\n"), 5)
+
+    def test_files_that_cannot_be_downloaded_keep_their_lines_without_digests(self):
+        _, listing, _ = self.runner.run("list", "/docs/", "/r")
+        self.service.set_faults([{"match": {"path_prefix": "/v1/files/"},
+                                  "wrong_range_length": -1}])
+        try:
+            code, out, err = self.runner.run("list", "/docs/", "/r", "/hash", "md5")
+        finally:
+            self.service.set_faults([])
+        self.assertEqual((code, out), (2, listing), err)
+        self.assertEqual(err.count("\ndownload failed. \n"), 15)
+        self.assertIn("cannot hash \\docs\\sub\\x.txt\n", err)
+        self.assertEqual(err.count("cannot hash "), 5)
+
+    def test_verbose_lines_follow_each_name(self):
+        code, out, err = self.runner.run("list", "/docs/a.txt", "/v")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(out, r"\Aa\.txt\nSize: 6 \(6\.00Byte\)\nmTime: 2014/01/15_00:00:00\.000\n"
+                              r"cTime: \d{4}/\d\d/\d\d_\d\d:\d\d:\d\d\.\d{3}\n"
+                              r"bTime: 2014/01/15_00:00:00\.000\n\n\Z")
+
+    def test_a_search_that_cannot_be_made_lists_nothing(self):
+        # Only the folders on the way to the base are listed: the root and one more.
+        cases = [
+            (["/nope/"], 2, "remote folder not found: \\nope\\\n", 2),
+            (["//Archive/nope/", "/r"], 2, "remote folder not found: \\\\Archive\\nope\\\n", 2),
+            (["(", "/regular"], 1, "invalid regular expression: (: ", 0),
+        ]
+        for args, exit_code, reason, listed in cases:
+            with self.subTest(args=args):
+                seen = len(self.service.requests())
+                code, out, err = self.runner.run("list", *args)
+                self.assertEqual((code, out), (exit_code, ""), err)
+                self.assertIn(reason, err)
+                self.assertNotIn("remote match", err)
+                listings = [t for _, t in self.service.requests()[seen:]
+                            if t.startswith("/v1/folders")]
+                self.assertEqual(len(listings), listed)
+
+
+class LargeTreeTest(unittest.TestCase):
+    """100,000 files in 100 folders, listed with one deep request."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.service = cls.enterClassContext(LocalService())
+        big = os.path.join(cls.service.root, VAULT, "big")
+        for folder in range(100):
+            os.makedirs(os.path.join(big, f"d{folder:02d}"))
+            for file in range(1000):
+                open(os.path.join(big, f"d{folder:02d}", f"f{file:03d}é"), "w").close()
+        cls.runner = SignedInRun(cls)
+
+    def test_every_entry_is_listed_in_order(self):
+        seen = len(self.service.requests())
+        code, out, err = self.runner.run("list", "/big/", "/r")
+        self.assertEqual(code, 0, err)
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 100100)
+        self.assertEqual(lines, sorted(lines))
+        self.assertEqual(lines[:2], ["d00\\", "d00\\f000é"])
+        self.assertEqual(lines[-1], "d99\\f999é")
+        deep = [t for _, t in self.service.requests()[seen:] if "depth=0" in t]
+        self.assertEqual(len(deep), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,79 @@
+#include "tests/remote_account.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "diff/timings.h"
+#include "tests/remote_maps.h"
+
+namespace {
+
+void Write(const std::filesystem::path& path, const std::string& content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace
+
+void RemoteAccount::SetUpTestSuite() {
+  service = std::make_unique<kumulo_test::LocalService>();
+  for (const auto& [names, content] : std::vector<std::pair<std::string, std::string>>{
+           {"Kumulo Vault Store/top.txt", "top"},
+           {"Kumulo Vault Store/docs/a.txt", "alpha"},
+           {"Kumulo Vault Store/docs/B.txt", "b"},
+           {"Kumulo Vault Store/docs/a1/x.txt", "x"},
+           {"Kumulo Vault Store/docs/a1/y.txt", "y"},
+           {"Kumulo Vault Store/docs/zz/x.txt", "zx"},
+           {"Photos/2014/p.jpg", "jpeg"},
+           {"Archive/old.txt", "old"},
+           {"Loose/l.txt", "l"},
+           {".mounts.json",
+            R"({"Photos": "%%%HOME%%%/Kumulo/Photos", "Archive": "/mnt/elsewhere"})"}}) {
+    Write(Disk(names), content);
+  }
+  std::filesystem::create_directories(Disk("Kumulo Vault Store/docs/sub"));
+  cwd = std::make_unique<kumulo_test::WorkingDirectory>(service->scratch());
+  api = std::make_unique<KumuloAPI>();
+  ASSERT_EQ(api->Grant_token(kumulo_test::ObtainCode()), 0);
+  timings::SetListingRetryPause(std::chrono::milliseconds(1));
+}
+
+void RemoteAccount::TearDownTestSuite() {
+  api.reset();
+  cwd.reset();
+  service.reset();
+}
+
+void RemoteAccount::SetUp() {
+  ClearRemoteMaps();
+  service->SetFaults("[]");
+  requests_before_ = service->Requests().size();
+}
+
+std::string RemoteAccount::Listing(const std::string& names, bool deep) {
+  std::string target = "/v1/folders";
+  std::istringstream parts(names);
+  for (std::string name; std::getline(parts, name, '/');) {
+    target += "/" + kumulo_test::EncodedName(name);
+  }
+  if (names.empty()) target += "/";
+  return target + (deep ? " deep" : "");
+}
+
+std::vector<std::string> RemoteAccount::ListingsSinceStart() const {
+  std::vector<std::string> listings;
+  const std::vector<kumulo_test::LoggedRequest> requests = service->Requests();
+  for (std::size_t i = requests_before_; i < requests.size(); ++i) {
+    const std::string& target = requests[i].target;
+    if (!target.starts_with("/v1/folders")) continue;
+    const std::size_t query = target.find('?');
+    const bool deep = target.find("depth=0", query) != std::string::npos;
+    listings.push_back(target.substr(0, query) + (deep ? " deep" : ""));
+  }
+  return listings;
+}
+
+std::filesystem::path RemoteAccount::Disk(const std::string& names) {
+  return service->root() / names;
+}
