@@ -2,16 +2,20 @@
 // with the request being composed and the last response received.
 #pragma once
 
-#include <openssl/types.h>
-
 #include <cstdint>
-#include <fstream>
+#include <iosfwd>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "api/export.h"
+
+// The crypto library's objects are held by pointer only, so its headers stay out of this one.
+struct bio_st;
+struct ssl_st;
+struct ssl_ctx_st;
+struct x509_st;
 
 // One verified TLS connection to the build's API host and port, kept open across requests.
 //
@@ -123,11 +127,11 @@ class KUMULO_EXPORT HttpsClient {
   bool SendFileBody(std::ifstream& infile, std::int64_t size, const std::string& head,
                     const std::string& tail, ProgressCallback callback);
 
-  BIO* bio = nullptr;      // buffer -> SSL -> TCP connect chain; owned
-  SSL* ssl = nullptr;      // the session inside `bio`; owned by the chain
-  SSL_CTX* ctx = nullptr;  // owned
-  X509* cert = nullptr;    // the trust anchor; owned
-  BIO* certbio = nullptr;  // memory BIO over the anchor's PEM text; owned
+  bio_st* bio = nullptr;      // buffer -> SSL -> TCP connect chain; owned
+  ssl_st* ssl = nullptr;      // the session inside `bio`; owned by the chain
+  ssl_ctx_st* ctx = nullptr;  // owned
+  x509_st* cert = nullptr;    // the trust anchor; owned
+  bio_st* certbio = nullptr;  // memory BIO over the anchor's PEM text; owned
 
   bool connected = false;  // the chain holds an authenticated connection
 

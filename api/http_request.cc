@@ -21,7 +21,10 @@ void WriteHeaders(const std::multimap<std::string, std::string>& headers) {
   for (const auto& [name, value] : headers) WriteText(name + ": " + value + "\n");
 }
 
-void WriteBody(const std::vector<char>& body) { std::fwrite(body.data(), 1, body.size(), stdout); }
+// An empty vector may hold no buffer at all, and fwrite must not be handed a null pointer.
+void WriteBody(const std::vector<char>& body) {
+  if (!body.empty()) std::fwrite(body.data(), 1, body.size(), stdout);
+}
 
 }  // namespace
 

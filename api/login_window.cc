@@ -32,6 +32,8 @@ std::wstring LoginKumulo::Login(std::istream& in, std::ostream& out) {
   return UTF8toWideChar(CodeFromAnswer(line));
 }
 
+std::string SystemStringToStdString(const std::wstring& str) { return WideChartoUTF8(str); }
+
 std::string SignInAddress() {
   const std::map<std::string, std::string> query{{"client_id", ClientID},
                                                  {"redirect", API_redirect}};

@@ -17,6 +17,9 @@ class LoginKumulo {
   static std::wstring Login(std::istream& in, std::ostream& out);
 };
 
+// The text that the sign-in window hands back (a wide string) as a narrow string.
+std::string SystemStringToStdString(const std::wstring& str);
+
 // The browser's sign-in address: the authenticate page with this client and its redirect URL.
 std::string SignInAddress();
 

@@ -43,5 +43,3 @@ std::wstring UTF8toWideChar(const std::string& str) {
   }
   return out;
 }
-
-std::string SystemStringToStdString(const std::wstring& str) { return WideChartoUTF8(str); }

@@ -8,6 +8,3 @@
 
 KUMULO_EXPORT std::string WideChartoUTF8(const std::wstring& str);
 KUMULO_EXPORT std::wstring UTF8toWideChar(const std::string& str);
-
-// The text that the sign-in window hands back (a wide string) as a narrow string.
-std::string SystemStringToStdString(const std::wstring& str);

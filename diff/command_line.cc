@@ -8,7 +8,7 @@
 #include "api/client.h"
 #include "diff/console.h"
 #include "diff/format.h"
-#include "diff/hash_names.h"
+#include "diff/hash_kind.h"
 #include "diff/usage.h"
 #include "diff/value_grammar.h"
 
@@ -46,8 +46,8 @@ void ApplyHash(param::paramdata& p, wchar_t* value) {
   process_hashstr(value, p);
   if (p.hash == 0) return;
   std::string echo = " hash: ";
-  for (const HashName& name : kHashNames) {
-    if (p.hash & name.bit) echo += std::string(name.label) + " ";
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    if (p.hash & kind.bit) echo += std::string(kind.name) + " ";
   }
   WriteErr(echo + "\n");
 }

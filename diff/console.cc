@@ -27,7 +27,9 @@ ConsoleState& State() {
   return state;
 }
 
+// An empty view may point nowhere, and fwrite must not be handed a null pointer.
 void Write(std::FILE* stream, std::string_view utf8) {
+  if (utf8.empty()) return;
   if (std::fwrite(utf8.data(), 1, utf8.size(), stream) < utf8.size() && stream == stdout &&
       State().out_error == 0) {
     State().out_error = errno;

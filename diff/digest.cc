@@ -4,7 +4,8 @@
 #include <openssl/provider.h>
 
 #include <algorithm>
-#include <string_view>
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -20,17 +21,17 @@ EVP_MD* FetchOnce(const char* algorithm) {
   return md;
 }
 
-const EVP_MD* Algorithm(const char* algorithm) {
-  static const struct {
-    const char* name;
-    const EVP_MD* md;
-  } kAlgorithms[] = {{"MD5", FetchOnce("MD5")},       {"SHA1", FetchOnce("SHA1")},
-                     {"SHA256", FetchOnce("SHA256")}, {"SHA384", FetchOnce("SHA384")},
-                     {"SHA512", FetchOnce("SHA512")}, {"RIPEMD160", FetchOnce("RIPEMD160")}};
-  for (const auto& entry : kAlgorithms) {
-    if (std::string_view(entry.name) == algorithm) return entry.md;
-  }
-  return nullptr;
+const EVP_MD* Algorithm(HashFilter::Hash kind) {
+  using HashFilter::kHashKinds;
+  static const auto fetched = [] {
+    std::array<const EVP_MD*, std::size(kHashKinds)> algorithms{};
+    for (std::size_t i = 0; i < algorithms.size(); ++i) {
+      algorithms[i] = FetchOnce(kHashKinds[i].algorithm);
+    }
+    return algorithms;
+  }();
+  const HashFilter::HashKind* entry = HashFilter::FindHashKind(kind);
+  return entry ? fetched[entry - kHashKinds] : nullptr;
 }
 
 constexpr char kZeros[64 * 1024] = {};
@@ -39,8 +40,8 @@ constexpr char kZeros[64 * 1024] = {};
 
 void Digest::ContextFree::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
 
-Digest::Digest(const char* algorithm) : context_(EVP_MD_CTX_new()) {
-  const EVP_MD* md = Algorithm(algorithm);
+Digest::Digest(HashFilter::Hash kind) : context_(EVP_MD_CTX_new()) {
+  const EVP_MD* md = Algorithm(kind);
   ok_ = context_ && md != nullptr && EVP_DigestInit_ex2(context_.get(), md, nullptr) == 1;
 }
 

@@ -5,14 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "diff/hash_kind.h"
+
 struct evp_md_ctx_st;
 
-// A digest of the algorithm named as OpenSSL names it ("MD5", "SHA256", "RIPEMD160", ...).
-// ok() is false when the algorithm is not available or a step failed; Hex() is then empty, so a
-// failure is never mistaken for a digest. One thread at a time; may move between threads.
+// A digest of one kind. ok() is false when the algorithm is not available or a step failed; Hex()
+// is then empty, so a failure is never mistaken for a digest. One thread at a time; may move
+// between threads.
 class Digest {
  public:
-  explicit Digest(const char* algorithm);
+  explicit Digest(HashFilter::Hash kind);
   Digest(Digest&&) noexcept;
   Digest& operator=(Digest&&) noexcept;
   ~Digest();

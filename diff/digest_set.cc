@@ -4,32 +4,10 @@
 #include <system_error>
 #include <utility>
 
-namespace {
-
-// `cost`: CPU time per byte relative to SHA-1, as OpenSSL's implementations take on x86-64.
-constexpr struct {
-  HashFilter::Hash kind;
-  const char* algorithm;
-  int cost;
-} kAlgorithms[] = {
-    {HashFilter::SHA512, "SHA512", 18},       {HashFilter::SHA384, "SHA384", 19},
-    {HashFilter::SHA256, "SHA256", 11},       {HashFilter::SHA1, "SHA1", 10},
-    {HashFilter::RIPEMD160, "RIPEMD160", 60}, {HashFilter::MD5, "MD5", 26},
-};
-
-int CostOf(HashFilter::Hash kind) {
-  for (const auto& entry : kAlgorithms) {
-    if (entry.kind == kind) return entry.cost;
-  }
-  return 1;
-}
-
-}  // namespace
-
 DigestSet::DigestSet(std::uint32_t mask) {
-  for (const auto& entry : kAlgorithms) {
-    if (mask & entry.kind) {
-      Digest& digest = digests_.emplace(entry.kind, Digest(entry.algorithm)).first->second;
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    if (mask & kind.bit) {
+      Digest& digest = digests_.emplace(kind.bit, Digest(kind.bit)).first->second;
       available_ = available_ && digest.ok();
     }
   }
@@ -79,7 +57,9 @@ void DigestSet::WaitForWorkers() {
 // end of every block.
 std::vector<std::vector<Digest*>> DigestSet::GroupByCost(std::size_t lanes) {
   std::vector<std::pair<int, Digest*>> by_cost;
-  for (auto& [kind, digest] : digests_) by_cost.emplace_back(CostOf(kind), &digest);
+  for (auto& [kind, digest] : digests_) {
+    by_cost.emplace_back(HashFilter::FindHashKind(kind)->cost, &digest);
+  }
   std::sort(by_cost.begin(), by_cost.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<std::vector<Digest*>> groups(std::min(lanes, by_cost.size()));

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "api/client.h"
-#include "diff/hash_names.h"
+#include "diff/hash_kind.h"
 
 std::string HashCheckLine(std::size_t counter, std::size_t total, const std::wstring& name) {
   return std::to_string(counter) + "/" + std::to_string(total) +
@@ -23,11 +23,8 @@ std::string ProgressLine(std::int64_t processed, std::int64_t size, std::uint64_
 
 std::wstring HashText(HashFilter::hashfilter& filter, std::uint32_t mask) {
   std::string text = "\n";
-  for (const HashName& kind : kHashNames) {
-    if (mask & kind.bit) {
-      text += std::string(kind.label) + ":" +
-              filter.rdbuf()->GetHash(static_cast<HashFilter::Hash>(kind.bit)) + "\n";
-    }
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    if (mask & kind.bit) text += kind.label + filter.rdbuf()->GetHash(kind.bit) + "\n";
   }
   return UTF8toWideChar(text);
 }

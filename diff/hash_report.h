@@ -15,6 +15,6 @@ std::string HashCheckLine(std::size_t counter, std::size_t total, const std::wst
 // division by zero.
 std::string ProgressLine(std::int64_t processed, std::int64_t size, std::uint64_t elapsed_ms);
 
-// "\n", then for each kind of the mask, in the order MD5, SHA1, SHA256, SHA384, SHA512,
-// RIPEMD160, its label, ":", the lower-case hexadecimal digest and "\n"; of a flushed filter.
+// "\n", then for each kind of the mask, in the order of HashFilter::kHashKinds, its label ("MD5:"),
+// the lower-case hexadecimal digest and "\n"; of a flushed filter.
 std::wstring HashText(HashFilter::hashfilter& filter, std::uint32_t mask);

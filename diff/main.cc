@@ -6,6 +6,7 @@
 #include "api/client.h"
 #include "diff/command_line.h"
 #include "diff/console.h"
+#include "diff/last_resort.h"
 #include "diff/mainproc.h"
 #include "diff/param.h"
 #include "diff/sta_helper.h"
@@ -32,12 +33,14 @@ int wmain(int argc, wchar_t** argv) {
 }
 
 int main(int argc, char** argv) {
-  std::vector<std::wstring> arguments;
-  arguments.reserve(argc);
-  // A typed name that is not UTF-8 keeps its bytes, so that it can name what is on disk.
-  for (int i = 0; i < argc; ++i) arguments.push_back(platform::LocalNameToWide(argv[i]));
-  std::vector<wchar_t*> pointers;
-  for (std::wstring& argument : arguments) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  return wmain(argc, pointers.data());
+  return RunWithLastResort([argc, argv] {
+    std::vector<std::wstring> arguments;
+    arguments.reserve(argc);
+    // A typed name that is not UTF-8 keeps its bytes, so that it can name what is on disk.
+    for (int i = 0; i < argc; ++i) arguments.push_back(platform::LocalNameToWide(argv[i]));
+    std::vector<wchar_t*> pointers;
+    for (std::wstring& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return wmain(argc, pointers.data());
+  });
 }

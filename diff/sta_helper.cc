@@ -11,7 +11,15 @@ bool STA_helper::Run() {
   } catch (const std::system_error&) {
     return false;
   }
+  if (Failure) std::rethrow_exception(Failure);
   return Result;
 }
 
-void STA_helper::DoWork() { Result = API->prepare(); }
+void STA_helper::DoWork() {
+  // An exception must not leave a thread's body: that would end the process without a word.
+  try {
+    Result = API->prepare();
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+}

@@ -2,6 +2,8 @@
 // sign-in expects: it may block for as long as the user takes.
 #pragma once
 
+#include <exception>
+
 #include "api/client.h"
 
 class STA_helper {
@@ -9,7 +11,8 @@ class STA_helper {
   explicit STA_helper(KumuloAPI* api) : API(api) {}
 
   // Runs DoWork on a new thread and joins it. Returns what prepare returned; false also when no
-  // thread could be started. The API object is used by that thread alone until Run returns.
+  // thread could be started. What prepare throws is thrown again here, on the calling thread.
+  // The API object is used by that thread alone until Run returns.
   bool Run();
 
   // The thread's body.
@@ -18,4 +21,5 @@ class STA_helper {
  private:
   KumuloAPI* API;  // not owned
   bool Result = false;
+  std::exception_ptr Failure;  // what prepare threw, for Run
 };

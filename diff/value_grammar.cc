@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "diff/hash_names.h"
+#include "diff/hash_kind.h"
 
 namespace {
 
@@ -154,10 +154,10 @@ void process_datestr(wchar_t* datestr, param::paramdata& param) {
 
 void process_hashstr(const wchar_t* hashstr, param::paramdata& param) {
   const std::wstring_view text(hashstr);
-  for (const HashName& name : kHashNames) {
-    if (text.find(name.lower) != std::wstring_view::npos ||
-        text.find(name.upper) != std::wstring_view::npos) {
-      param.hash |= name.bit;
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    if (text.find(kind.lower) != std::wstring_view::npos ||
+        text.find(kind.upper) != std::wstring_view::npos) {
+      param.hash |= kind.bit;
     }
   }
 }

@@ -17,29 +17,30 @@ namespace {
 using HashFilter::hashfilter;
 constexpr std::size_t kMiB = 1 << 20;
 
+// The stream's accessor of each kind.
 constexpr struct {
   HashFilter::Hash kind;
-  const char* algorithm;
   std::string (hashfilter::*digest)();
-} kKinds[] = {
-    {HashFilter::MD5, "MD5", &hashfilter::md5},
-    {HashFilter::SHA1, "SHA1", &hashfilter::sha1},
-    {HashFilter::SHA256, "SHA256", &hashfilter::sha256},
-    {HashFilter::SHA384, "SHA384", &hashfilter::sha384},
-    {HashFilter::SHA512, "SHA512", &hashfilter::sha512},
-    {HashFilter::RIPEMD160, "RIPEMD160", &hashfilter::ripemd160},
+} kAccessors[] = {
+    {HashFilter::MD5, &hashfilter::md5},       {HashFilter::SHA1, &hashfilter::sha1},
+    {HashFilter::SHA256, &hashfilter::sha256}, {HashFilter::SHA384, &hashfilter::sha384},
+    {HashFilter::SHA512, &hashfilter::sha512}, {HashFilter::RIPEMD160, &hashfilter::ripemd160},
 };
-constexpr auto kAllKinds = static_cast<HashFilter::Hash>(63);
+constexpr auto kAllKinds = HashFilter::kAllHashes;
 
-// Every kind of `mask` equals OpenSSL's one-shot digest of `expected`; every other kind is empty.
+// Every kind of `mask` equals OpenSSL's one-shot digest of `expected`, through the stream buffer
+// and through the stream's accessor; every other kind is empty.
 void ExpectDigestsOf(hashfilter& filter, HashFilter::Hash mask, const std::string& expected) {
-  for (const auto& kind : kKinds) {
-    const std::string digest = (filter.*kind.digest)();
-    if (mask & kind.kind) {
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    const std::string digest = filter.rdbuf()->GetHash(kind.bit);
+    if (mask & kind.bit) {
       EXPECT_EQ(digest, OneShotDigest(kind.algorithm, expected)) << kind.algorithm;
     } else {
       EXPECT_EQ(digest, "") << kind.algorithm;
     }
+  }
+  for (const auto& accessor : kAccessors) {
+    EXPECT_EQ((filter.*accessor.digest)(), filter.rdbuf()->GetHash(accessor.kind));
   }
 }
 

@@ -6,16 +6,15 @@ Tests that use it hold the ctest resource lock "service_port"."""
 import json
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 
 SETTINGS_FILE = os.environ.get("KUMULO_SETTINGS", "")
-SERVICE_SCRIPT = os.environ.get("KUMULO_SERVICE", "")
-sys.path.insert(0, os.path.dirname(SERVICE_SCRIPT))
+SERVICE_DIR = os.path.dirname(os.environ.get("KUMULO_SERVICE", ""))
+sys.path[:0] = [SERVICE_DIR, os.path.join(SERVICE_DIR, "tests")]
 
 import signin  # noqa: E402  (the service's browser walk, found through the path set above)
+from launcher import ServiceProcess  # noqa: E402  (the service's own test launcher)
 
 
 def build_settings():
@@ -29,44 +28,25 @@ class LocalService:
 
     def __enter__(self):
         self.dir = tempfile.mkdtemp(prefix="kumulo-e2e-")
-        self.root = os.path.join(self.dir, "account")
-        self.log_path = os.path.join(self.dir, "requests.log")
-        self.faults_path = os.path.join(self.dir, "faults.json")
-        os.makedirs(self.root)
-        self.set_faults([])
-        self.process = subprocess.Popen(
-            [sys.executable, SERVICE_SCRIPT, "--settings", SETTINGS_FILE, "--root", self.root,
-             "--host", "127.0.0.1", "--log", self.log_path, "--faults", self.faults_path],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        line = self.process.stdout.readline()
-        if "listening" not in line:
-            self.__exit__(None, None, None)
-            raise RuntimeError("the service did not start: " + line)
+        try:
+            self.service = ServiceProcess(
+                self.dir, ["--settings", SETTINGS_FILE, "--host", "127.0.0.1"])
+        except BaseException:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            raise
+        self.root = self.service.root
         return self
 
     def __exit__(self, *exception):
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.process.stdout.close()
+        self.service.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def set_faults(self, rules):
-        # Renamed into place, so that the service never reads half a plan.
-        with open(self.faults_path + ".next", "w", encoding="utf-8") as plan:
-            json.dump(rules, plan)
-        os.replace(self.faults_path + ".next", self.faults_path)
+        self.service.write_faults(rules)
 
     def requests(self):
         """(method, target) of every request received so far, in order."""
-        if not os.path.exists(self.log_path):
-            return []
-        with open(self.log_path, encoding="utf-8") as log:
-            return [(entry["method"], entry["target"])
-                    for entry in map(json.loads, filter(str.strip, log))]
+        return [(entry["method"], entry["target"]) for entry in self.service.log_entries()]
 
 
 def browser_answer():

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/scratch_directory.h"
+
 namespace kumulo_test {
 
 // An access token that every LocalService accepts from the start; it holds "/", "+" and "=", which
@@ -67,7 +69,8 @@ class LocalService {
  private:
   void WaitUntilListening();
 
-  std::filesystem::path dir_, root_, scratch_, log_, faults_, tokens_, output_;
+  ScratchDirectory dir_;  // first made, last removed
+  std::filesystem::path root_, scratch_, log_, faults_, tokens_, output_;
   pid_t pid_ = -1;
 };
 

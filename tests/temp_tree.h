@@ -12,17 +12,10 @@
 #include <string>
 
 #include "api/client.h"
+#include "tests/scratch_directory.h"
 
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kumulo-tree-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-  }
-  ~TempTree() { std::filesystem::remove_all(root_); }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
   // `relative` under the root, "/"-separated, as a user would type it.
   std::string DiskPath(const std::string& relative = "") const { return root_ + "/" + relative; }
   std::wstring Path(const std::string& relative = "") const {
@@ -53,5 +46,6 @@ class TempTree {
   }
 
  private:
-  std::string root_;
+  kumulo_test::ScratchDirectory dir_{"kumulo-tree-"};
+  std::string root_ = dir_.path().string();
 };

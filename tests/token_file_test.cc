@@ -6,9 +6,9 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "api/aes_filter.h"
+#include "tests/scratch_directory.h"
 
 namespace {
 
@@ -17,25 +17,10 @@ namespace fs = std::filesystem;
 // Each test works in a directory of its own, which holds "token" and whatever a case plants.
 class TokenFile : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "token_file_test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    file_ = dir_ / "token";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void WritePlaintext(const std::string& plaintext) {
     std::ofstream stream(file_, std::ios::binary);
     oAESfilter filter(stream);
     filter << plaintext;
-  }
-
-  static std::string Content(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
   }
 
   static unsigned Mode(const fs::path& path) {
@@ -51,8 +36,9 @@ class TokenFile : public testing::Test {
     EXPECT_EQ(LoadToken(file_), token);
   }
 
-  fs::path dir_;
-  fs::path file_;
+  const kumulo_test::ScratchDirectory scratch_{"token_file_test-"};
+  const fs::path dir_ = scratch_.path();
+  const fs::path file_ = dir_ / "token";
 };
 
 TEST_F(TokenFile, SavedTokenLoadsBack) {
@@ -123,7 +109,7 @@ TEST_F(TokenFile, SaveReplacesALinkInsteadOfFollowingIt) {
   fs::create_symlink(victim, file_);
   SaveToken(L"mine", file_);
   ExpectSavedAsOwnFile(L"mine");
-  EXPECT_EQ(Content(victim), "someone else's file");
+  EXPECT_EQ(kumulo_test::ReadWholeFile(victim), "someone else's file");
   EXPECT_EQ(Mode(victim), 0644u);
 
   fs::remove(file_);

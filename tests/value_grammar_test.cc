@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "diff/hash_kind.h"
 #include "tz_scope.h"
 
 namespace {
@@ -103,14 +104,25 @@ TEST(ProcessDatestr, ReadsRangesAndTurnsTheFilterOff) {
 }
 
 TEST(ProcessHashstr, FindsLowerAndUpperCaseNamesAnywhere) {
+  using namespace HashFilter;
   const std::pair<const wchar_t*, std::uint32_t> cases[] = {
-      {L"md5,sha1", 32 | 8},    {L"MD5+SHA256", 32 | 4}, {L"Md5", 0},
-      {L"sha384sha512", 2 | 1}, {L"ripemd160", 16},      {L"SHA1", 8},
+      {L"md5,sha1", MD5 | SHA1},
+      {L"MD5+SHA256", MD5 | SHA256},
+      {L"Md5", 0},
+      {L"sha384sha512", SHA384 | SHA512},
+      {L"nothing", 0},
   };
   for (const auto& [text, bits] : cases) {
     param::paramdata p;
     process_hashstr(text, p);
     EXPECT_EQ(p.hash, bits) << text;
+  }
+  for (const HashKind& kind : kHashKinds) {
+    for (const wchar_t* name : {kind.lower, kind.upper}) {
+      param::paramdata p;
+      process_hashstr(name, p);
+      EXPECT_EQ(p.hash, kind.bit) << kind.name;
+    }
   }
 }
 

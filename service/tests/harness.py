@@ -7,17 +7,16 @@ import http.client
 import json
 import os
 import shutil
-import signal
 import socket
 import ssl
 import subprocess
-import sys
 import tempfile
 import unittest
 from urllib.parse import quote
 
-SERVICE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SERVICE = os.path.join(SERVICE_DIR, "kumulo_service.py")
+from .launcher import SERVICE, ServiceProcess
+
+SERVICE_DIR = os.path.dirname(SERVICE)
 TOKEN = "seeded/token+for=tests"
 _certificates = None
 
@@ -55,39 +54,18 @@ class ServiceTestCase(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="kumulo-service-test-")
         self.addCleanup(shutil.rmtree, self.work, True)
-        self.root = os.path.join(self.work, "account")
-        os.makedirs(os.path.join(self.root, "Kumulo Vault Store"))
-        self.log_path = os.path.join(self.work, "requests.jsonl")
-        self.faults_path = os.path.join(self.work, "faults.json")
-        tokens_path = os.path.join(self.work, "tokens")
-        with open(tokens_path, "w") as tokens:
-            tokens.write(TOKEN + "\n")
+        os.makedirs(os.path.join(self.work, "account", "Kumulo Vault Store"))
         self.ca = certificates()[0]
-        self.process = subprocess.Popen(
-            [sys.executable, SERVICE, "--root", self.root, "--log", self.log_path,
-             "--faults", self.faults_path, "--tokens", tokens_path, *self.service_arguments()],
-            stdout=subprocess.PIPE, stderr=self.service_errors(), text=True)
-        self.addCleanup(self.stop_service)
-        line = self.process.stdout.readline()
-        self.assertRegex(line, r"^listening on 127\.0\.0\.1:\d+\n$")
-        self.port = int(line.rsplit(":", 1)[1])
+        self.service = ServiceProcess(self.work, self.service_arguments(), tokens=[TOKEN])
+        self.addCleanup(self.service.stop)
+        self.process, self.root, self.port = (self.service.process, self.service.root,
+                                              self.service.port)
+        self.faults_path = self.service.faults_path
 
     def service_arguments(self):
         """Where the service listens and with which certificate; tests may choose others."""
         _, cert, key = certificates()
         return ["--port", "0", "--cert", cert, "--key", key, *self.extra_arguments]
-
-    def service_errors(self):
-        """The service's standard error goes to a file of the test's directory."""
-        errors = open(os.path.join(self.work, "service.err"), "w")
-        self.addCleanup(errors.close)
-        return errors
-
-    def stop_service(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            self.process.wait(10)
-        self.process.stdout.close()
 
     def tls_context(self):
         return ssl.create_default_context(cafile=self.ca)
@@ -126,15 +104,10 @@ class ServiceTestCase(unittest.TestCase):
                 return b"".join(received)
 
     def write_faults(self, rules):
-        """Replaces the fault plan in one step, so the service never reads half a file."""
-        partial = self.faults_path + ".new"
-        with open(partial, "w") as plan:
-            json.dump(rules, plan)
-        os.replace(partial, self.faults_path)
+        self.service.write_faults(rules)
 
     def log_entries(self):
-        with open(self.log_path, encoding="utf-8") as log:
-            return [json.loads(line) for line in log]
+        return self.service.log_entries()
 
     def curl(self, *arguments):
         """Runs curl against the service; returns the completed process (stdout as bytes)."""

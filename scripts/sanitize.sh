@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything with sanitizers in a build directory of its own and runs the tests under them:
+#   scripts/sanitize.sh address,undefined   every test, in build-address-undefined/
+#   scripts/sanitize.sh thread              the tests whose code runs on several threads, in build-thread/
+# Any sanitizer report fails the run. Further arguments go to cmake (for example -DKUMULO_API_PORT=N).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sanitizers=${1:?"usage: scripts/sanitize.sh address,undefined|thread [cmake arguments]"}
+shift
+dir=build-${sanitizers//,/-}
+scripts/setup.sh
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUMULO_SANITIZE="$sanitizers" \
+  "$@" >/dev/null
+
+# Child processes (the program run by the end-to-end tests) inherit these settings.
+export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+if [ "$sanitizers" = thread ]; then
+  # The digest workers (hashing stream, local listing, file digests), the signals between threads,
+  # HttpsClient::Abort from another thread, clients on several threads, the download's workers
+  # (also into the hashing stream), and whole runs of the program (prepare on a thread of its own).
+  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Download|RemoteHashTest|KumulodiffTest)\.|(startup|list_mode)_end_to_end$)'
+  cmake --build "$dir" --target kumulodiff diff_tests api_service_tests remote_tests diff_service_tests
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -R "$threaded"
+else
+  cmake --build "$dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+fi
