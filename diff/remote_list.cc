@@ -7,7 +7,6 @@
 #include "diff/remote_hash.h"
 #include "diff/remote_search.h"
 #include "diff/target.h"
-#include "diff/vault_store.h"
 
 namespace {
 
@@ -19,11 +18,7 @@ void HashFiles(KumuloAPI& API, std::vector<KumuloFileItem>& items, HashFilter::H
     ++counter;
     if (item.id.empty()) continue;
     WriteErr(HashCheckLine(counter, items.size(), item.name));
-    if (std::optional<std::wstring> text = RemoteFileHash(API, item.id, item.size, hashtype)) {
-      item.hashtext = std::move(*text);
-    } else {
-      ReportIncomplete("cannot hash " + WideChartoUTF8(ViewPath(item.namepath())) + "\n");
-    }
+    item.hashtext = RemoteItemHash(API, item, hashtype).value_or(L"");
   }
 }
 
