@@ -1,8 +1,8 @@
 #include "diff/diff_kumulo.h"
 
-#include "diff/console.h"
 #include "diff/diff_report.h"
 #include "diff/local_search.h"
+#include "diff/mode_lines.h"
 #include "diff/pair_comparison.h"
 #include "diff/pair_table.h"
 #include "diff/remote_search.h"
@@ -19,8 +19,7 @@ void CheckRemoteExpression(const param::paramdata& param) {
 PairTable SearchBothSides(KumuloAPI& API, param::paramdata& param) {
   CheckRemoteExpression(param);
   std::vector<fileentry> entries = localsearch(param);
-  std::vector<KumuloFileItem> items = remotesearch(API, param);
-  return PairByName(std::move(entries), std::move(items));
+  return PairTable(std::move(entries), remotesearch(API, param));
 }
 
 DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& table) {
@@ -29,11 +28,11 @@ DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& 
   std::size_t counter = 0;
   for (auto& [name, pair] : table) {
     ++counter;  // every name counts, also the empty one that gets no line
-    if (pair.has_local() && pair.has_remote()) {
-      report.Add(comparison.Compare(name, pair, counter), name);
-    } else if (pair.has_local()) {
+    if (pair.local && pair.remote) {
+      report.Add(comparison.Compare(name, *pair.local, *pair.remote, counter), name);
+    } else if (pair.local) {
       report.Add(Mark::local_only, name);
-    } else if (pair.has_remote()) {
+    } else if (pair.remote) {
       report.Add(Mark::remote_only, name);
     }
   }
@@ -43,22 +42,12 @@ DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& 
 }  // namespace
 
 int diffKumulo(KumuloAPI& API, param::paramdata& param) {
-  const std::size_t reports_before = IncompleteReports();
-  PairTable table;
-  try {
-    table = SearchBothSides(API, param);
-  } catch (const InvalidTargetError& error) {
-    WriteErr(std::string(error.what()) + "\n");
-    FlushErr();
-    return 1;
-  } catch (const RemoteSearchError& error) {
-    // Without the whole remote tree, no local name can be called local only.
-    ReportIncomplete(std::string(error.what()) + "\n");
-    FlushErr();
-    return 2;
-  }
-  DiffReport report = CompareAll(API, param, table);
+  DiffReport report;
+  const int printed = PrintModeLines([&] {
+    PairTable table = SearchBothSides(API, param);
+    report = CompareAll(API, param, table);
+    return report.TakeLines();
+  });
   // A report that misses a test cannot say how the trees differ: 2 goes before 10, 11 and 12.
-  if (FinishListing(report.TakeLines(), reports_before) != 0) return 2;
-  return report.ExitCode();
+  return printed != 0 ? printed : report.ExitCode();
 }

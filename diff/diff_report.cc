@@ -9,9 +9,13 @@ constexpr const wchar_t* kMarkTexts[] = {L"(L )", L"( R)", L"(==)", L"(<>)", L"(
 
 }  // namespace
 
-void DiffReport::Add(Mark mark, const std::wstring& name) {
+void DiffReport::Add(Mark mark, std::wstring_view name) {
   ++counts_[static_cast<std::size_t>(mark)];
-  lines_.push_back(kMarkTexts[static_cast<std::size_t>(mark)] + name);
+  std::wstring line;
+  line.reserve(4 + name.size());
+  line += kMarkTexts[static_cast<std::size_t>(mark)];
+  line += name;
+  lines_.push_back(std::move(line));
 }
 
 std::vector<std::wstring> DiffReport::TakeLines() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the comparison found for one name.
@@ -19,7 +20,7 @@ enum class Mark {
 class DiffReport {
  public:
   // Counts `name` under `mark` and keeps its line: the mark's four characters, then the name.
-  void Add(Mark mark, const std::wstring& name);
+  void Add(Mark mark, std::wstring_view name);
 
   // The summary, "left  only:" + local-only names, "right only:" + remote-only names, "all:" +
   // lines, then "same:" + same pairs and "diff:" + differing pairs, each only when not 0; then

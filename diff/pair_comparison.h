@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "api/client.h"
 #include "diff/diff_report.h"
+#include "diff/fileentry.h"
 #include "diff/hash_kind.h"
-#include "diff/pair_table.h"
+#include "diff/kumulo_file_item.h"
 #include "diff/param.h"
 #include "platform/disk_directory.h"
 
@@ -19,7 +21,7 @@ class PairComparison {
   // `total` is the number of names that the run visits, shown in the progress of the digests.
   PairComparison(KumuloAPI& API, const param::paramdata& param, std::size_t total);
 
-  // The mark of a pair with both sides, the `counter`th name of the run:
+  // The mark of the pair of `local` and `remote`, the `counter`th name of the run:
   // - unchecked when param ignores both sizes and times, and nothing else happens;
   // - else sizes (not for a local directory) and times are compared unless ignored: the local
   //   time cut to whole seconds, as the service states its times, the remote time as it is;
@@ -32,12 +34,13 @@ class PairComparison {
   // With param.verbose it writes to standard output "\n" + name + "\n", then the two lines of
   // each test made: "left  size: ", "right size: ", "left  time: ", "right time: " (the times
   // as filetimestr shows them), and "left  hash" + hash text, "right hash" + hash text.
-  Mark Compare(const std::wstring& name, entrypair& pair, std::size_t counter);
+  Mark Compare(std::wstring_view name, fileentry& local, KumuloFileItem& remote,
+               std::size_t counter);
 
  private:
-  bool SameSize(const entrypair& pair) const;
-  bool SameTime(const entrypair& pair) const;
-  bool SameDigests(entrypair& pair, std::size_t counter);
+  bool SameSize(const fileentry& local, const KumuloFileItem& remote) const;
+  bool SameTime(const fileentry& local, const KumuloFileItem& remote) const;
+  bool SameDigests(fileentry& local, KumuloFileItem& remote, std::size_t counter);
   std::optional<std::wstring> LocalDigests(const fileentry& entry);
   std::optional<std::wstring> RemoteDigests(const KumuloFileItem& item);
 

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-PairTable PairByName(std::vector<fileentry> entries, std::vector<KumuloFileItem> items) {
-  PairTable table;
+PairTable::PairTable(std::vector<fileentry> entries, std::vector<KumuloFileItem> items)
+    : entries_(std::move(entries)), items_(std::move(items)) {
   // Trees being compared mostly hold the same names: room for the larger side is room for most.
-  table.reserve(std::max(entries.size(), items.size()));
-  for (fileentry& entry : entries) {
-    std::wstring name = entry.listname;
-    table[std::move(name)].local = std::move(entry);
+  pairs_.reserve(std::max(entries_.size(), items_.size()));
+  for (fileentry& entry : entries_) {
+    entrypair& pair = pairs_[entry.listname];
+    if (!entry.listname.empty()) pair.local = &entry;
   }
-  for (KumuloFileItem& item : items) {
-    std::wstring name = item.listname;
-    table[std::move(name)].remote = std::move(item);
+  for (KumuloFileItem& item : items_) {
+    entrypair& pair = pairs_[item.listname];
+    if (!item.listname.empty()) pair.remote = &item;
   }
-  return table;
 }

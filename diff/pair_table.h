@@ -2,28 +2,41 @@
 // side lists them by.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "diff/fileentry.h"
 #include "diff/kumulo_file_item.h"
 
-// The two sides of one name. A side without an entry of that name keeps a default record, whose
-// listname is empty.
+// The two sides of one name, in the table's lists; null for a side without an entry of that name.
 struct entrypair {
-  fileentry local;
-  KumuloFileItem remote;
-
-  bool has_local() const { return !local.listname.empty(); }
-  bool has_remote() const { return !remote.listname.empty(); }
+  fileentry* local = nullptr;
+  KumuloFileItem* remote = nullptr;
 };
 
-// Names are compared exactly, code point by code point, letter case included.
-using PairTable = std::unordered_map<std::wstring, entrypair>;
+// Holds both searches' results and pairs them by listname. Names are compared exactly, code
+// point by code point, letter case included. When several entries (or several items) share a
+// name, the last one wins. Those with an empty listname (directories and folders when the
+// structure is ignored) all land under the empty name, which pairs nothing. The pairs point into
+// the table's own lists, so the table is moved, never copied. Main thread.
+class PairTable {
+ public:
+  using Pairs = std::unordered_map<std::wstring_view, entrypair>;
 
-// Pairs the local entries and the remote items by listname; both lists are consumed. When several
-// entries (or several items) share a name, the last one wins. Those with an empty listname
-// (directories and folders when the structure is ignored) all land under the empty name, whose
-// pair has no side.
-PairTable PairByName(std::vector<fileentry> entries, std::vector<KumuloFileItem> items);
+  PairTable() = default;
+  PairTable(std::vector<fileentry> entries, std::vector<KumuloFileItem> items);
+  PairTable(PairTable&&) = default;
+  PairTable& operator=(PairTable&&) = default;
+
+  // Every name once, in no particular order.
+  Pairs::iterator begin() { return pairs_.begin(); }
+  Pairs::iterator end() { return pairs_.end(); }
+  std::size_t size() const { return pairs_.size(); }
+
+ private:
+  std::vector<fileentry> entries_;
+  std::vector<KumuloFileItem> items_;
+  Pairs pairs_;  // views of the listnames in the lists above, whose elements never move
+};

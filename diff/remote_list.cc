@@ -4,9 +4,9 @@
 
 #include "diff/console.h"
 #include "diff/hash_report.h"
+#include "diff/mode_lines.h"
 #include "diff/remote_hash.h"
 #include "diff/remote_search.h"
-#include "diff/target.h"
 
 namespace {
 
@@ -42,16 +42,5 @@ std::vector<std::wstring> findremote(KumuloAPI& API, param::paramdata& param) {
 }
 
 int listKumulo(KumuloAPI& API, param::paramdata& param) {
-  const std::size_t reports_before = IncompleteReports();
-  std::vector<std::wstring> lines;
-  try {
-    lines = findremote(API, param);
-  } catch (const InvalidTargetError& error) {
-    WriteErr(std::string(error.what()) + "\n");
-    FlushErr();
-    return 1;
-  } catch (const RemoteSearchError& error) {
-    ReportIncomplete(std::string(error.what()) + "\n");
-  }
-  return FinishListing(lines, reports_before);
+  return PrintModeLines([&] { return findremote(API, param); });
 }

@@ -333,12 +333,13 @@ TEST_F(DiffModeTest, ADigestThatCannotBeHadNeverMakesAPairTheSame) {
   param.ignoretime = true;
   param.hash = HashFilter::MD5;
   for (const auto& c : cases) {
-    entrypair pair{c.local, c.remote};
-    SCOPED_TRACE(WideChartoUTF8(pair.local.name) + " " + pair.remote.id);
+    fileentry entry = c.local;
+    KumuloFileItem item = c.remote;
+    SCOPED_TRACE(WideChartoUTF8(entry.name) + " " + item.id);
     PairComparison comparison(*api, param, 1);
     const std::size_t reports_before = IncompleteReports();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(comparison.Compare(L"alpha.txt", pair, 1), c.mark);
+    EXPECT_EQ(comparison.Compare(L"alpha.txt", entry, item, 1), c.mark);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(IncompleteReports() - reports_before, c.reports) << err;
   }
