@@ -298,6 +298,28 @@ TEST_F(DiffModeTest, AnIncompleteComparisonEndsWithExitCode2) {
   }
 }
 
+// Neither tree is searched when either side's expression cannot compile; the remote one is known
+// before the local walk, which may be long.
+TEST_F(DiffModeTest, AnExpressionThatDoesNotCompileEndsTheRunBeforeAnySearch) {
+  tree_.File("x/a.txt", "a");
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "remote" : "local");
+    param::paramdata param;
+    param.mode = param::diff;
+    param.local.target = remote ? tree_.Path("x/") : L"(";
+    param.remote.target = remote ? L"(" : L"/docs/";
+    param.remote.regex = remote;
+    param.local.regex = !remote;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diffKumulo(*api, param), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("invalid regular expression: (: ")) << err;
+    EXPECT_TRUE(ListingsSinceStart().empty());
+  }
+}
+
 // Each side's digest alone, and both: a digest that could not be had matches nothing.
 TEST_F(DiffModeTest, ADigestThatCannotBeHadNeverMakesAPairTheSame) {
   tree_.File("alpha.txt", "alpha");
