@@ -35,8 +35,9 @@ void ReportIncomplete(std::string_view line);
 // How many lines ReportIncomplete has written in this process.
 std::size_t IncompleteReports();
 
-// Ends a listing mode: what standard error has collected, then each of `lines` followed by a line
-// end on standard output, converted and written a block at a time; a failed write to standard
-// output is reported ("cannot write output: ..."). Returns 2 when anything was reported with
-// ReportIncomplete since IncompleteReports() was `reports_before`, and 0 otherwise.
+// Ends a mode that prints lines (a listing, the diff report): what standard error has collected,
+// then each of `lines` followed by a line end on standard output, converted and written a block at
+// a time; a failed write to standard output is reported ("cannot write output: ..."). Returns 2
+// when anything was reported with ReportIncomplete since IncompleteReports() was `reports_before`,
+// and 0 otherwise.
 int FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before);

@@ -7,7 +7,7 @@
 #include "diff/file_hash.h"
 #include "diff/hash_report.h"
 #include "diff/local_search.h"
-#include "diff/target.h"
+#include "diff/mode_lines.h"
 
 std::vector<std::wstring> findlocal(param::paramdata& param) {
   std::vector<fileentry> entries = localsearch(param);
@@ -32,14 +32,5 @@ std::vector<std::wstring> findlocal(param::paramdata& param) {
 }
 
 int listLocal(param::paramdata& param) {
-  const std::size_t reports_before = IncompleteReports();
-  std::vector<std::wstring> lines;
-  try {
-    lines = findlocal(param);
-  } catch (const InvalidTargetError& error) {
-    WriteErr(std::string(error.what()) + "\n");
-    FlushErr();
-    return 1;
-  }
-  return FinishListing(lines, reports_before);
+  return PrintModeLines([&] { return findlocal(param); });
 }

@@ -1,5 +1,6 @@
 #include "diff/mainproc.h"
 
+#include "diff/diff_kumulo.h"
 #include "diff/local_list.h"
 #include "diff/remote_list.h"
 
@@ -10,8 +11,7 @@ int mainproc(KumuloAPI& API, param::paramdata& param) {
     case param::list:
       return listKumulo(API, param);
     case param::diff:
-      // The comparison is not built yet: this mode ends once the API object is prepared.
-      return 0;
+      return diffKumulo(API, param);
     default:
       return 1;
   }

@@ -3,6 +3,7 @@
 #include "diff/console.h"
 #include "diff/hash_filter.h"
 #include "diff/hash_report.h"
+#include "diff/vault_store.h"
 #include "platform/tick.h"
 
 namespace {
@@ -38,4 +39,11 @@ std::optional<std::wstring> RemoteFileHash(KumuloAPI& API, std::string fileid,
     return HashText(filter, hashtype);
   }
   return std::nullopt;
+}
+
+std::optional<std::wstring> RemoteItemHash(KumuloAPI& API, const KumuloFileItem& item,
+                                           HashFilter::Hash hashtype) {
+  std::optional<std::wstring> text = RemoteFileHash(API, item.id, item.size, hashtype);
+  if (!text) ReportIncomplete("cannot hash " + WideChartoUTF8(ViewPath(item.namepath())) + "\n");
+  return text;
 }

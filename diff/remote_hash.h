@@ -7,6 +7,7 @@
 
 #include "api/client.h"
 #include "diff/hash_kind.h"
+#include "diff/kumulo_file_item.h"
 
 // Downloads the file with the identifier `fileid` and the size `filesize` into a hashing stream
 // for the kinds of `hashtype` and returns its hash text: "\n", then for each kind, in the order
@@ -17,3 +18,9 @@
 // of size 0 needs no request. Main thread.
 std::optional<std::wstring> RemoteFileHash(KumuloAPI& API, std::string fileid,
                                            std::int64_t filesize, HashFilter::Hash hashtype);
+
+// RemoteFileHash of the remote file `item`. When that gives nothing, the run's output is
+// incomplete: reports "cannot hash " + the item's path as the view shows it (ReportIncomplete)
+// and returns nothing. Main thread.
+std::optional<std::wstring> RemoteItemHash(KumuloAPI& API, const KumuloFileItem& item,
+                                           HashFilter::Hash hashtype);

@@ -4,10 +4,9 @@
 
 #include "diff/console.h"
 #include "diff/hash_report.h"
+#include "diff/mode_lines.h"
 #include "diff/remote_hash.h"
 #include "diff/remote_search.h"
-#include "diff/target.h"
-#include "diff/vault_store.h"
 
 namespace {
 
@@ -19,11 +18,7 @@ void HashFiles(KumuloAPI& API, std::vector<KumuloFileItem>& items, HashFilter::H
     ++counter;
     if (item.id.empty()) continue;
     WriteErr(HashCheckLine(counter, items.size(), item.name));
-    if (std::optional<std::wstring> text = RemoteFileHash(API, item.id, item.size, hashtype)) {
-      item.hashtext = std::move(*text);
-    } else {
-      ReportIncomplete("cannot hash " + WideChartoUTF8(ViewPath(item.namepath())) + "\n");
-    }
+    item.hashtext = RemoteItemHash(API, item, hashtype).value_or(L"");
   }
 }
 
@@ -47,16 +42,5 @@ std::vector<std::wstring> findremote(KumuloAPI& API, param::paramdata& param) {
 }
 
 int listKumulo(KumuloAPI& API, param::paramdata& param) {
-  const std::size_t reports_before = IncompleteReports();
-  std::vector<std::wstring> lines;
-  try {
-    lines = findremote(API, param);
-  } catch (const InvalidTargetError& error) {
-    WriteErr(std::string(error.what()) + "\n");
-    FlushErr();
-    return 1;
-  } catch (const RemoteSearchError& error) {
-    ReportIncomplete(std::string(error.what()) + "\n");
-  }
-  return FinishListing(lines, reports_before);
+  return PrintModeLines([&] { return findremote(API, param); });
 }

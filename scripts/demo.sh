@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, starts the local service with a demo account, signs in as a user
-# would and shows what KumuloDiff does on a small tree made for the demo.
+# would and shows the whole job of KumuloDiff on a small tree made for the demo: the remote tree
+# listed, then the local tree compared with it, first by size and time, then by content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -15,10 +16,32 @@ cleanup() {
   rm -rf "$demo"
 }
 trap cleanup EXIT
-mkdir -p "$demo/docs/sub" "$demo/account/Kumulo Vault Store/docs" "$demo/run"
-printf 'hello\n' >"$demo/docs/a.txt"
-printf 'world\n' >"$demo/docs/sub/b.txt"
-cp -r "$demo/docs/." "$demo/account/Kumulo Vault Store/docs/"
+
+# The local tree docs/ and the account's docs folder: one pair of every kind.
+local_docs=$demo/docs
+remote_docs="$demo/account/Kumulo Vault Store/docs"
+mkdir -p "$local_docs/photos" "$remote_docs/photos" "$demo/run"
+put() { printf '%s' "$3" >"$1/$2"; }
+put "$local_docs" same.txt 'the same on both sides'          # (==)
+put "$remote_docs" same.txt 'the same on both sides'
+put "$local_docs" photos/p1.jpg 'jpeg'                       # (==), in a folder pair
+put "$remote_docs" photos/p1.jpg 'jpeg'
+put "$local_docs" size.txt 'grown locally'                   # (<>) by size
+put "$remote_docs" size.txt 'grown'
+put "$local_docs" time.txt 'touched later'                   # (<>) by time
+put "$remote_docs" time.txt 'touched later'
+put "$local_docs" content.txt 'version 2'                    # (<>) by content only
+put "$remote_docs" content.txt 'version 1'
+put "$local_docs" local-only.txt 'never uploaded'            # (L )
+put "$remote_docs" remote-only.txt 'deleted locally'         # ( R)
+# Every entry gets one time, the local ones half a second later: the service states whole
+# seconds, so the local milliseconds do not count. time.txt was changed a day later locally.
+for tree in "$local_docs" "$remote_docs"; do
+  stamp=2024-03-01T12:00:00
+  [ "$tree" = "$local_docs" ] && stamp=2024-03-01T12:00:00.5
+  find "$tree" -mindepth 1 -exec touch -d "$stamp" {} +
+done
+touch -d 2024-03-02T12:00:00 "$local_docs/time.txt"
 
 echo "# The local service, serving the demo account on port $(setting port)"
 python3 service/kumulo_service.py --settings "$settings" --root "$demo/account" \
@@ -31,31 +54,51 @@ echo
 
 # The token file lives in the working directory of the run.
 cd "$demo/run"
-run() { echo "\$ kumulodiff $*"; "$repo/build/diff/kumulodiff" "$@" || echo "(exit code $?)"; echo; }
+run() {
+  echo "\$ kumulodiff $*"
+  local code=0
+  "$repo/build/diff/kumulodiff" "$@" || code=$?
+  echo "(exit code $code)"
+  echo
+}
 
 echo "# First run: no saved token, so KumuloDiff shows the sign-in address. The user signs in"
 echo "# with a browser (here the service's own page walker, as demo@kumulo.example) and hands"
-echo "# the address the browser ended on to the program."
+echo "# the address the browser ended on to the program. Then it lists the account's remote tree."
 code=$(python3 "$repo/service/signin.py" --url "https://localhost:$(setting port)" \
   --cafile "$(setting ca_cert)" --settings "$settings")
 answer="$(setting redirect_url)?authorization_code=$code"
-echo "\$ echo '$answer' | kumulodiff local $demo/docs/ /r /hash md5,sha256"
-echo "$answer" | "$repo/build/diff/kumulodiff" local "$demo/docs/" /r /hash md5,sha256 \
-  || echo "(exit code $?)"
+echo "\$ echo '$answer' | kumulodiff list / /r"
+echo "$answer" | "$repo/build/diff/kumulodiff" list / /r || echo "(exit code $?)"
 echo
 ls -l token
 echo
 
-echo "# Second run: the saved token is checked with one request; no sign-in."
-run local "$demo/docs/" /r /hash md5 /size 1- /date 2000/01/01- /maxthread 4
-echo "# The remote tree: the Vault Store's docs folder with its digests, and the account's real top level."
-run list /docs/ /r /hash md5
-run list //
-echo "# A remote folder that does not exist: nothing is listed, and the exit code says so."
-run list /nope/
-echo "# The comparison is not built yet: it ends once the token is checked."
-run diff "$demo/docs/" /docs/ /r /v
+echo "# The local tree, with the saved token: no sign-in."
+run local "$local_docs/" /r
+echo "# The comparison by size and time: content.txt looks the same, as its size and time are."
+run diff "$local_docs/" /docs/ /r
+echo "# The same with SHA-256 digests of every pair that size and time found the same; the remote"
+echo "# files are downloaded into the hash, never stored. Now content.txt differs too."
+run diff "$local_docs/" /docs/ /r /hash sha256
+cat <<'EOF'
+# Each line has its mark: (==) the same, (<>) different, (L ) only local, ( R) only remote,
+# (++) on both sides but not compared (/ignoresize /ignoretime). Exit codes of diff:
+#   0  the trees are the same
+#   10 a name is only in the local tree
+#   11 a name is only in the remote tree (and none only in the local one)
+#   12 only pairs that differ
+#   2  the comparison is incomplete (a folder, a file or a download could not be read);
+#      the reasons are on standard error, and 2 goes before 10, 11 and 12
+
+EOF
+echo "# Verbose: each pair's sizes and times as they were compared (local times cut to the second)."
+run diff "$local_docs/*.txt" "/docs/*.txt" /v
+echo "# Sizes and times both ignored: the pairs are not compared."
+run diff "$local_docs/" /docs/ /r /ignoresize /ignoretime
+echo "# A remote folder that does not exist: no report, and the exit code says it is incomplete."
+run diff "$local_docs/" /nope/ /r
 
 echo "# Without a usable token and with the sign-in cancelled (an empty line):"
 rm token
-echo | "$repo/build/diff/kumulodiff" local "$demo/docs/" || echo "(exit code $?)"
+echo | "$repo/build/diff/kumulodiff" local "$local_docs/" || echo "(exit code $?)"

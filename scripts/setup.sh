@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need, when they are missing.
+# Installs the Debian packages that the build, the tests, the demo and the benchmarks' peer tools
+# need, when they are missing.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libssl-dev openssl libpcre2-dev libgtest-dev googletest
-          python3 curl clang libclang-rt-14-dev)
+          python3 curl clang libclang-rt-14-dev rsync)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

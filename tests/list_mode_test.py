@@ -2,40 +2,15 @@
 with every switch that shapes the listing, on names beyond ASCII, and on a large tree."""
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import unittest
 
-from local_service import LocalService, browser_answer
+from local_service import LocalService, SignedInRun, write
 
-PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 VAULT = "Kumulo Vault Store"
 JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
 DOCS = {"a.txt": "hello\n", "B.txt": "B\n", "sub/x.txt": "x", "Café/写真.jpg": "img",
         "😀 smile.txt": "smile"}
-
-
-class SignedInRun:
-    """A working directory whose token the first run obtains by signing in; later runs reuse it."""
-
-    def __init__(self, test_case):
-        self.cwd = tempfile.mkdtemp(prefix="kumulo-list-")
-        test_case.addClassCleanup(shutil.rmtree, self.cwd, True)
-        self.run("list", "//", answer=browser_answer())
-
-    def run(self, *args, answer=""):
-        result = subprocess.run([PROGRAM, *args], input=answer.encode(), capture_output=True,
-                                cwd=self.cwd, timeout=300, env=dict(os.environ, TZ="UTC"))
-        return result.returncode, result.stdout.decode(), result.stderr.decode()
-
-
-def write(path, content, mtime=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as file:
-        file.write(content)
-    if mtime is not None:
-        os.utime(path, (mtime, mtime))
 
 
 class ListModeTest(unittest.TestCase):

@@ -1,14 +1,17 @@
 """The local service on the build's port for end-to-end tests of the built programs, and the
 service's own browser walk to sign in. The build's files come from the environment:
 KUMULO_SETTINGS (<build>/kumulo_settings.json) and KUMULO_SERVICE (service/kumulo_service.py).
-Tests that use it hold the ctest resource lock "service_port"."""
+Tests that use it hold the ctest resource lock "service_port". KUMULODIFF names the program
+that SignedInRun runs."""
 
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
+PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 SETTINGS_FILE = os.environ.get("KUMULO_SETTINGS", "")
 SERVICE_DIR = os.path.dirname(os.environ.get("KUMULO_SERVICE", ""))
 sys.path[:0] = [SERVICE_DIR, os.path.join(SERVICE_DIR, "tests")]
@@ -57,3 +60,25 @@ def browser_answer():
                               signin.DEFAULT_USER, signin.DEFAULT_PASSWORD,
                               settings["client_id"], settings["redirect_url"])
     return f"{settings['redirect_url']}?authorization_code={code}\n"
+
+
+class SignedInRun:
+    """A working directory whose token the first run obtains by signing in; later runs reuse it."""
+
+    def __init__(self, test_case):
+        self.cwd = tempfile.mkdtemp(prefix="kumulo-run-")
+        test_case.addClassCleanup(shutil.rmtree, self.cwd, True)
+        self.run("list", "//", answer=browser_answer())
+
+    def run(self, *args, answer=""):
+        result = subprocess.run([PROGRAM, *args], input=answer.encode(), capture_output=True,
+                                cwd=self.cwd, timeout=300, env=dict(os.environ, TZ="UTC"))
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+
+def write(path, content, mtime=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(content)
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))

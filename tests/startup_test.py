@@ -106,14 +106,16 @@ class StartUpTest(unittest.TestCase):
                     self.assertFalse(os.path.exists(os.path.join(self.cwd, "nowhere")))
                     os.remove(self.token)
 
-    def test_diff_mode_ends_after_the_token_is_checked(self):
+    def test_diff_mode_compares_once_the_token_is_checked(self):
         with LocalService() as service:
             self.assertEqual(self.run_program("list", "/", answer=browser_answer())[0], 0)
             seen = len(service.requests())
-            code, out, _ = self.run_program("diff", self.tree + "/", "/")
-            self.assertEqual((code, out), (0, ""))
+            code, out, err = self.run_program("diff", self.tree + "/", "/")
+            # The account is empty: both local names are local only.
+            self.assertEqual((code, out), (10, "left  only:2\nright only:0\nall:2\n(L )a.txt\n"
+                                                "(L )sub\\\n"), err)
             self.assertEqual(self.count(service, PROFILE, seen), 1)
-            self.assertEqual(len(service.requests()), seen + 1)
+            self.assertTrue(service.requests()[seen][1].startswith(PROFILE))
 
     def test_cancelled_or_failed_sign_in_ends_the_run(self):
         with LocalService() as service:

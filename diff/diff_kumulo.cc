@@ -1,0 +1,53 @@
+#include "diff/diff_kumulo.h"
+
+#include "diff/diff_report.h"
+#include "diff/local_search.h"
+#include "diff/mode_lines.h"
+#include "diff/pair_comparison.h"
+#include "diff/pair_table.h"
+#include "diff/remote_search.h"
+#include "diff/target.h"
+
+namespace {
+
+// The remote search compiles its expression only after the local tree has been walked, which
+// may take long: a remote expression that cannot compile ends the run before that.
+void CheckRemoteExpression(const param::paramdata& param) {
+  if (param.remote.regex) TargetMatcher(SplitTarget(param.remote).target, true);
+}
+
+PairTable SearchBothSides(KumuloAPI& API, param::paramdata& param) {
+  CheckRemoteExpression(param);
+  std::vector<fileentry> entries = localsearch(param);
+  return PairTable(std::move(entries), remotesearch(API, param));
+}
+
+DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& table) {
+  PairComparison comparison(API, param, table.size());
+  DiffReport report;
+  std::size_t counter = 0;
+  for (auto& [name, pair] : table) {
+    ++counter;  // every name counts, also the empty one that gets no line
+    if (pair.local && pair.remote) {
+      report.Add(comparison.Compare(name, *pair.local, *pair.remote, counter), name);
+    } else if (pair.local) {
+      report.Add(Mark::local_only, name);
+    } else if (pair.remote) {
+      report.Add(Mark::remote_only, name);
+    }
+  }
+  return report;
+}
+
+}  // namespace
+
+int diffKumulo(KumuloAPI& API, param::paramdata& param) {
+  DiffReport report;
+  const int printed = PrintModeLines([&] {
+    PairTable table = SearchBothSides(API, param);
+    report = CompareAll(API, param, table);
+    return report.TakeLines();
+  });
+  // A report that misses a test cannot say how the trees differ: 2 goes before 10, 11 and 12.
+  return printed != 0 ? printed : report.ExitCode();
+}
