@@ -8,6 +8,10 @@
 
 std::shared_ptr<jsonitem> jsonitem::Create(std::string str) { return JsonReader(str).Read(); }
 
+std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body) {
+  return JsonReader({body.data(), body.size()}).Read();
+}
+
 std::shared_ptr<jsonitem> JsonReader::Read() {
   SkipWhitespace();
   if (pos_ != end_ && (*pos_ == '[' || *pos_ == '{')) {

@@ -53,3 +53,7 @@ class JsonReader {
   std::vector<Frame> frames_;
   std::vector<Child> children_;  // children of the open containers, innermost last
 };
+
+// Reads a reply body where it lies, as jsonitem::Create reads a copy of it: a large listing is
+// not held twice while it is read.
+std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body);
