@@ -7,7 +7,7 @@
 namespace path_map_detail {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kBlockSize = 512;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // A map between path texts for the path maps of the remote side, which a listing of a large tree
-// fills with several entries per item. Every key and value is kept as bytes in large shared
-// blocks, and the map hashes views of them: an entry costs its bytes and one small node instead
+// fills with several entries per item. Every key and value is kept as bytes in shared blocks,
+// and the map hashes views of them: an entry costs its bytes and one small node instead
 // of a node and two strings of their own. Wide texts are kept in a packed form of one byte per
 // ASCII character that tells every wide character apart.
 //
@@ -31,7 +31,10 @@ inline std::string_view Bytes(const std::wstring& text, std::string& scratch) {
 inline void FromBytes(std::string_view bytes, std::string& text) { text.assign(bytes); }
 inline void FromBytes(std::string_view bytes, std::wstring& text) { text = UnpackWide(bytes); }
 
-// Bytes kept in blocks of at least 1 MiB until clear().
+// Bytes kept in blocks of 512 bytes (a longer text in one of its own size) until clear(). The
+// maps fill while the walk releases a large reply entry by entry (kumulo_server.cc), and the
+// freed places, a few hundred bytes each between the new items' texts, take blocks of this size:
+// blocks of 1 MiB could never use them and made such a listing need 50 MB more.
 class TextArena {
  public:
   std::string_view Keep(std::string_view bytes);
