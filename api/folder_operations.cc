@@ -7,6 +7,7 @@
 #include "api/api_constants.h"
 #include "api/encoded_path.h"
 #include "api/file_name.h"
+#include "api/json_reader.h"
 #include "api/kumulo_api.h"
 #include "api/text.h"
 
@@ -48,7 +49,7 @@ std::shared_ptr<jsonitem> KumuloAPI::ListFolder(std::string encoded_path, bool d
                    std::move(query))) {
     return nullptr;
   }
-  return jsonitem::Create(ResponseText());
+  return ReadJsonBody(response.body);
 }
 
 bool KumuloAPI::AddFolder(std::string encoded_path, std::wstring newfoldername) {

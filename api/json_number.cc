@@ -97,6 +97,36 @@ int64_t ReadIntegerPrefix(std::string_view text) {
   return value;
 }
 
+namespace {
+
+// Every integer of up to 15 decimal digits is exact in a double.
+constexpr size_t kExactDigits = 15;
+
+// A text that is only an integer of that many digits, such as the sizes and times of a listing,
+// is read in one pass. Returns false for any other text.
+bool ReadShortInteger(std::string_view text, double& value, int64_t& integer) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > kExactDigits) return false;
+  int64_t magnitude = 0;
+  for (const char c : text) {
+    if (!IsDecimalDigit(c)) return false;
+    magnitude = magnitude * 10 + (c - '0');
+  }
+  integer = negative ? -magnitude : magnitude;
+  value = static_cast<double>(magnitude);
+  if (negative) value = -value;  // "-0" is the double -0.0
+  return true;
+}
+
+}  // namespace
+
+void ReadNumber(std::string_view text, double& value, int64_t& integer) {
+  if (ReadShortInteger(text, value, integer)) return;
+  value = ReadDoublePrefix(text);
+  integer = ReadIntegerPrefix(text);
+}
+
 double json_number::GetDouble() const { return value; }
 
 int64_t json_number::GetInteger() const { return integer; }

@@ -12,3 +12,6 @@ double ReadDoublePrefix(std::string_view text);
 // The optional sign and the digits at the start of `text` as a 64-bit integer, stopping at a
 // point, an exponent or any other character; 0 when there are no digits. Saturates at the limits.
 int64_t ReadIntegerPrefix(std::string_view text);
+
+// Both readings of a number's text, as ReadDoublePrefix and ReadIntegerPrefix give them.
+void ReadNumber(std::string_view text, double& value, int64_t& integer);

@@ -8,6 +8,10 @@
 
 std::shared_ptr<jsonitem> jsonitem::Create(std::string str) { return JsonReader(str).Read(); }
 
+std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body) {
+  return JsonReader({body.data(), body.size()}).Read();
+}
+
 std::shared_ptr<jsonitem> JsonReader::Read() {
   SkipWhitespace();
   if (pos_ != end_ && (*pos_ == '[' || *pos_ == '{')) {
@@ -15,8 +19,8 @@ std::shared_ptr<jsonitem> JsonReader::Read() {
     ReadOpenContainers();
     return root;
   }
-  Child child = ScalarChild({}, {pos_, static_cast<size_t>(end_ - pos_)});
-  return ScalarBatch(&child, &child + 1).Make(child);
+  const Child child = ScalarChild({}, {pos_, static_cast<size_t>(end_ - pos_)});
+  return ScalarBatch({&child}).Make(child);
 }
 
 // The innermost open container is either before one of its members (or elements) or after one.
@@ -99,47 +103,58 @@ void JsonReader::CloseContainer() {
   const Frame frame = frames_.back();
   frames_.pop_back();
   if (pos_ != end_) ++pos_;
-  Child* first = children_.data() + frame.first_child;
-  Child* last = children_.data() + children_.size();
+  kept_.clear();
+  for (auto c = children_.begin() + frame.first_child; c != children_.end(); ++c) {
+    kept_.push_back(&*c);
+  }
   if (frame.object) {
-    last = KeepLastOfEachKey(first, last);
-    ScalarBatch scalars(first, last);
+    KeepLastOfEachKey(kept_);
+    ScalarBatch scalars(kept_);
     auto& members = static_cast<json_object&>(*frame.container).members;
-    members.reserve(last - first);
-    for (Child* c = first; c != last; ++c) members.emplace_back(c->key, scalars.Make(*c));
+    members.reserve(kept_.size());
+    for (const Child* c : kept_) members.emplace_back(c->key, scalars.Make(*c));
   } else {
-    ScalarBatch scalars(first, last);
+    ScalarBatch scalars(kept_);
     auto& elements = static_cast<json_array&>(*frame.container).elements;
-    elements.reserve(last - first);
-    for (Child* c = first; c != last; ++c) elements.push_back(scalars.Make(*c));
+    elements.reserve(kept_.size());
+    for (const Child* c : kept_) elements.push_back(scalars.Make(*c));
   }
   children_.erase(children_.begin() + frame.first_child, children_.end());
 }
 
-constexpr ptrdiff_t kFewMembers = 16;
+constexpr size_t kFewMembers = 16;
 
 // Orders the members by the bytes of their keys and keeps, of a repeated key, the value read
-// last. Returns the new end of the range.
-JsonReader::Child* JsonReader::KeepLastOfEachKey(Child* first, Child* last) {
-  const auto by_key = [](const Child& a, const Child& b) { return a.key < b.key; };
-  if (last - first <= kFewMembers) {
+// last.
+void JsonReader::KeepLastOfEachKey(std::vector<const Child*>& members) {
+  // The keys of one object mostly differ in their first byte, which decides without a call.
+  const auto key_before = [](const Child* a, const Child* b) {
+    if (!a->key.empty() && !b->key.empty() && a->key[0] != b->key[0]) {
+      return static_cast<unsigned char>(a->key[0]) < static_cast<unsigned char>(b->key[0]);
+    }
+    return a->key < b->key;
+  };
+  if (members.size() <= kFewMembers) {
     // Objects of a reply have a handful of members: sorting them in place is cheaper than the
     // buffer a stable sort asks for.
-    for (ptrdiff_t i = 1; i < last - first; ++i) {
-      for (ptrdiff_t j = i; j > 0 && by_key(first[j], first[j - 1]); --j) {
-        std::swap(first[j], first[j - 1]);
+    for (size_t next = 1; next < members.size(); ++next) {
+      const Child* moving = members[next];
+      size_t place = next;
+      for (; place > 0 && key_before(moving, members[place - 1]); --place) {
+        members[place] = members[place - 1];
       }
+      members[place] = moving;
     }
   } else {
-    std::stable_sort(first, last, by_key);
+    std::stable_sort(members.begin(), members.end(), key_before);
   }
-  ptrdiff_t kept = 0;
-  for (ptrdiff_t i = 0; i < last - first; ++i) {
-    if (i + 1 < last - first && first[i + 1].key == first[i].key) continue;
-    if (kept != i) first[kept] = std::move(first[i]);
-    ++kept;
+  // Of equal keys, now next to each other in reading order, the last one stays.
+  size_t kept = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (i + 1 < members.size() && members[i + 1]->key == members[i]->key) continue;
+    members[kept++] = members[i];
   }
-  return first + kept;
+  members.resize(kept);
 }
 
 void JsonReader::SkipWhitespace() {

@@ -42,7 +42,7 @@ class JsonReader {
   std::shared_ptr<jsonitem> OpenContainer();
   void CloseContainer();
   void SkipWhitespace();
-  static Child* KeepLastOfEachKey(Child* first, Child* last);
+  static void KeepLastOfEachKey(std::vector<const Child*>& members);
 
   // Describes the scalar with the (whitespace-trimmed) text of a value.
   static Child ScalarChild(std::string_view key, std::string_view text);
@@ -51,5 +51,10 @@ class JsonReader {
   const char* pos_;
   const char* end_;
   std::vector<Frame> frames_;
-  std::vector<Child> children_;  // children of the open containers, innermost last
+  std::vector<Child> children_;     // children of the open containers, innermost last
+  std::vector<const Child*> kept_;  // the children that the container being closed keeps
 };
+
+// Reads a reply body where it lies, as jsonitem::Create reads a copy of it: a large listing is
+// not held twice while it is read.
+std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body);

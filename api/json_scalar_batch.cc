@@ -43,8 +43,8 @@ std::shared_ptr<Item> JsonReader::ScalarBatch::Slots<Item>::Next() {
   return std::shared_ptr<Item>(first, first.get() + used++);
 }
 
-JsonReader::ScalarBatch::ScalarBatch(const Child* first, const Child* last) {
-  for (const Child* c = first; c != last; ++c) {
+JsonReader::ScalarBatch::ScalarBatch(const std::vector<const Child*>& children) {
+  for (const Child* c : children) {
     strings_.count += c->kind == Kind::kString;
     numbers_.count += c->kind == Kind::kNumber;
     plains_.count +=
@@ -69,8 +69,7 @@ std::shared_ptr<jsonitem> JsonReader::ScalarBatch::Make(const Child& child) {
     case Kind::kNumber: {
       std::shared_ptr<json_number> number = numbers_.Next();
       number->type = 2;
-      number->value = ReadDoublePrefix(child.text);
-      number->integer = ReadIntegerPrefix(child.text);
+      ReadNumber(child.text, number->value, number->integer);
       return number;
     }
     default: {

@@ -11,8 +11,8 @@
 // per object, so this saves most of the per-item overhead of memory and time.
 class JsonReader::ScalarBatch {
  public:
-  // Counts the scalars among the children [first, last) and allocates room for them.
-  ScalarBatch(const Child* first, const Child* last);
+  // Counts the scalars among the children and allocates room for them.
+  explicit ScalarBatch(const std::vector<const Child*>& children);
 
   // The item for `child`: its container, or its scalar made in the next free place. Call once
   // for each child given to the constructor.

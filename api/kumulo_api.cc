@@ -4,6 +4,7 @@
 
 #include "api/api_constants.h"
 #include "api/connection_pool.h"
+#include "api/json_reader.h"
 #include "api/text.h"
 #include "api/token_file.h"
 
@@ -16,7 +17,7 @@ KumuloAPI::~KumuloAPI() {
 
 std::shared_ptr<jsonitem> KumuloAPI::GetUserProfile() {
   if (!CallService("GetUserProfile", Verb::get, API_Profile)) return nullptr;
-  return jsonitem::Create(ResponseText());
+  return ReadJsonBody(response.body);
 }
 
 bool KumuloAPI::CallService(const char* operation, Verb verb, const std::string& target,

@@ -7,39 +7,48 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // A surrogate (JSON may carry a lone one) or a value beyond Unicode has no UTF-8 form.
-char32_t Encodable(char32_t c) {
-  return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? kReplacement : c;
+char32_t Encodable(wchar_t c) {
+  const auto code = static_cast<char32_t>(c);
+  return (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? kReplacement : code;
 }
 
 }  // namespace
 
+// The text is measured first, so that the result takes just the room it needs, and then written
+// in place: a long listing converts hundreds of thousands of texts.
 std::string WideChartoUTF8(const std::wstring& str) {
-  std::string out;
-  out.reserve(str.size());
-  for (wchar_t c : str) {
-    if (c >= 0 && c < 0x80) {
-      out.push_back(static_cast<char>(c));
+  std::size_t length = str.size();
+  for (const wchar_t c : str) {
+    if (static_cast<char32_t>(c) >= 0x80) length += platform::Utf8Length(Encodable(c)) - 1;
+  }
+  std::string out(length, '\0');
+  char* at = out.data();
+  for (const wchar_t c : str) {
+    if (static_cast<char32_t>(c) < 0x80) {
+      *at++ = static_cast<char>(c);
     } else {
-      platform::AppendUtf8(Encodable(static_cast<char32_t>(c)), out);
+      at = platform::WriteUtf8(Encodable(c), at);
     }
   }
   return out;
 }
 
 std::wstring UTF8toWideChar(const std::string& str) {
-  std::wstring out;
-  out.reserve(str.size());
+  // Never more characters than bytes.
+  std::wstring out(str.size(), L'\0');
+  wchar_t* at = out.data();
   auto p = reinterpret_cast<const unsigned char*>(str.data());
   const auto end = p + str.size();
   while (p < end) {
     if (*p < 0x80) {
-      out.push_back(static_cast<wchar_t>(*p++));
+      *at++ = static_cast<wchar_t>(*p++);
       continue;
     }
     char32_t code;
     // An ill-formed sequence yields one U+FFFD for its longest well-formed prefix.
     if (!platform::DecodeUtf8(p, end, code)) code = kReplacement;
-    out.push_back(static_cast<wchar_t>(code));
+    *at++ = static_cast<wchar_t>(code);
   }
+  out.resize(at - out.data());
   return out;
 }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "api/api_constants.h"
+#include "api/json_reader.h"
 #include "api/kumulo_api.h"
 #include "api/login_window.h"
 #include "api/text.h"
@@ -25,7 +26,7 @@ int KumuloAPI::Grant_token(std::string auth_code) {
     std::cout << "Grant access_token failed" << std::endl;
     return 1;
   }
-  const std::shared_ptr<jsonitem> reply = jsonitem::Create(ResponseText());
+  const std::shared_ptr<jsonitem> reply = ReadJsonBody(response.body);
   access_token = (*(*reply)["result"])["access_token"]->GetString();
   // The reply holds the token: it is not kept where a debug dump would show it.
   response.body.assign(response.body.size(), '\0');

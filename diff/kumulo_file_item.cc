@@ -42,7 +42,7 @@ KumuloFileItem::KumuloFileItem(const json_object& entry)
 
 void KumuloFileItem::Register() {
   // An item whose parent is not known yet is named as if it stood at the top level.
-  parentpath = KumuloEncToNameList[gouppath(path)];
+  parentpath = SharedText(KumuloEncToNameList.Shared(gouppath(path)));
   const std::wstring display = namepath();
   RegisterDisplayPath(display);
   if (IsMountedIn(mount_point, kProductFolderMount)) {
@@ -65,7 +65,13 @@ void KumuloFileItem::ReserveForItems(std::size_t count) {
 
 std::wstring KumuloFileItem::namepath() const {
   if (name.empty()) return L"";
-  return parentpath + L"\\" + name;
+  const std::wstring& parent = parentpath;
+  std::wstring path;
+  path.reserve(parent.size() + 1 + name.size());
+  path += parent;
+  path += L'\\';
+  path += name;
+  return path;
 }
 
 std::string KumuloFileItem::gouppath(std::string path) {

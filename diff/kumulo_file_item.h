@@ -16,6 +16,7 @@
 
 #include "api/client.h"
 #include "diff/path_map.h"
+#include "diff/shared_text.h"
 #include "platform/filetime.h"
 
 // A value type. The maps are used by the main thread only and are not locked; they only grow.
@@ -64,11 +65,12 @@ class KumuloFileItem {
   FILETIME mtime = 0;  // UTC
   FILETIME ctime = 0;
   FILETIME btime = 0;
-  std::wstring parentpath;  // display path of the containing folder; empty at the top level
-  bool vagrant = false;     // mounted in the product folder but outside the Vault Store
-  std::wstring hashtext;    // digest lines, once hashed
-  std::wstring listname;    // the name it is listed and paired under, set by the search
-  std::wstring detail;      // verbose size and time lines, set by the search
+  SharedText parentpath;  // display path of the containing folder, shared with its other items;
+                          // empty at the top level
+  bool vagrant = false;   // mounted in the product folder but outside the Vault Store
+  std::wstring hashtext;  // digest lines, once hashed
+  std::wstring listname;  // the name it is listed and paired under, set by the search
+  std::wstring detail;    // verbose size and time lines, set by the search
 
  private:
   void Register();

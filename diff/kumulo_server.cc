@@ -28,8 +28,10 @@ std::string FolderName(const std::string& encoded) {
   return name.empty() ? encoded : WideChartoUTF8(name);
 }
 
-// The reply's entries in reply order, so that each folder is named before its content.
-Items ItemsOf(const jsonitem& reply) {
+// The reply's entries in reply order, so that each folder is named before its content. The reply
+// is this walk's own: each entry is emptied once its item is made, so that the memory of a large
+// listing passes from the reply to the items instead of holding both at once.
+Items ItemsOf(jsonitem& reply) {
   const std::shared_ptr<jsonitem> entries = (*reply["result"])["items"];
   Items items;
   const int count = static_cast<int>(std::min<std::uint64_t>(entries->size(), INT32_MAX));
@@ -37,8 +39,9 @@ Items ItemsOf(const jsonitem& reply) {
   KumuloFileItem::ReserveForItems(count);
   for (int i = 0; i < count; ++i) {
     const std::shared_ptr<jsonitem> entry = (*entries)[i];
-    if (const auto* object = dynamic_cast<const json_object*>(entry.get())) {
+    if (auto* object = dynamic_cast<json_object*>(entry.get())) {
       items.emplace_back(*object);
+      *object = json_object();
     }
   }
   return items;

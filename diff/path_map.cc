@@ -7,16 +7,23 @@
 namespace path_map_detail {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kBlockSize = 512;
 
 }  // namespace
 
+// Room for the longest packing of every character is made at once, and the text is written in
+// place: a listing packs several paths per item.
 void AppendPacked(std::string& out, const std::wstring& text) {
+  constexpr std::size_t kMostBytesPerCharacter = 5;  // 32 bits in groups of seven
+  const std::size_t start = out.size();
+  out.resize(start + kMostBytesPerCharacter * text.size());
+  char* at = out.data() + start;
   for (const wchar_t c : text) {
     auto value = static_cast<std::uint32_t>(c);
-    for (; value >= 0x80; value >>= 7) out += static_cast<char>(0x80 | (value & 0x7F));
-    out += static_cast<char>(value);
+    for (; value >= 0x80; value >>= 7) *at++ = static_cast<char>(0x80 | (value & 0x7F));
+    *at++ = static_cast<char>(value);
   }
+  out.resize(at - out.data());
 }
 
 std::wstring UnpackWide(std::string_view bytes) {

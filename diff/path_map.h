@@ -1,11 +1,11 @@
 // A map between path texts for the path maps of the remote side, which a listing of a large tree
-// fills with several entries per item. Every key and value is kept as bytes in large shared
-// blocks, and the map hashes views of them: an entry costs its bytes and one small node instead
+// fills with several entries per item. Every key and value is kept as bytes in shared blocks,
+// and the map hashes views of them: an entry costs its bytes and one small node instead
 // of a node and two strings of their own. Wide texts are kept in a packed form of one byte per
 // ASCII character that tells every wide character apart.
 //
-// Lookups and results are by value. Texts are never released one by one: a value replaced by a
-// newer one keeps its bytes until clear(). One thread at a time.
+// Lookups and results are by value, or shared (Shared()). Texts are never released one by one: a
+// value replaced by a newer one keeps its bytes until clear(). One thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,10 @@ inline std::string_view Bytes(const std::wstring& text, std::string& scratch) {
 inline void FromBytes(std::string_view bytes, std::string& text) { text.assign(bytes); }
 inline void FromBytes(std::string_view bytes, std::wstring& text) { text = UnpackWide(bytes); }
 
-// Bytes kept in blocks of at least 1 MiB until clear().
+// Bytes kept in blocks of 512 bytes (a longer text in one of its own size) until clear(). The
+// maps fill while the walk releases a large reply entry by entry (kumulo_server.cc), and the
+// freed places, a few hundred bytes each between the new items' texts, take blocks of this size:
+// blocks of 1 MiB could never use them and made such a listing need 50 MB more.
 class TextArena {
  public:
   std::string_view Keep(std::string_view bytes);
@@ -51,19 +54,29 @@ class PathMap {
  public:
   // The value under `key`; a key that is missing is added with an empty value, which is returned.
   Value operator[](const Key& key) {
-    std::string scratch;
-    const std::string_view key_bytes = path_map_detail::Bytes(key, scratch);
-    auto found = entries_.find(key_bytes);
-    if (found == entries_.end()) found = entries_.emplace(arena_.Keep(key_bytes), "").first;
     Value value;
-    path_map_detail::FromBytes(found->second, value);
+    path_map_detail::FromBytes(Find(key), value);
     return value;
+  }
+
+  // The same value as a text that the results of further calls share for as long as they find
+  // the same value: the items of one folder, looked up one after the other, share its path.
+  std::shared_ptr<const Value> Shared(const Key& key) {
+    const std::string_view bytes = Find(key);
+    // Kept bytes never move or change, so the same place holds the same text.
+    if (!shared_ || bytes.data() != shared_bytes_.data() || bytes.size() != shared_bytes_.size()) {
+      Value value;
+      path_map_detail::FromBytes(bytes, value);
+      shared_ = std::make_shared<const Value>(std::move(value));
+      shared_bytes_ = bytes;
+    }
+    return shared_;
   }
 
   void insert_or_assign(const Key& key, const Value& value) {
     std::string key_scratch, value_scratch;
     const std::string_view key_bytes = path_map_detail::Bytes(key, key_scratch);
-    const std::string_view value_bytes = arena_.Keep(path_map_detail::Bytes(value, value_scratch));
+    const std::string_view value_bytes = KeepValue(path_map_detail::Bytes(value, value_scratch));
     const auto found = entries_.find(key_bytes);
     if (found != entries_.end()) {
       found->second = value_bytes;
@@ -82,9 +95,30 @@ class PathMap {
   void clear() {
     entries_.clear();
     arena_.clear();
+    last_value_ = shared_bytes_ = {};
+    shared_.reset();
   }
 
  private:
+  // The bytes of the value under `key`, which is added with an empty value when it is missing.
+  std::string_view Find(const Key& key) {
+    std::string scratch;
+    const std::string_view key_bytes = path_map_detail::Bytes(key, scratch);
+    auto found = entries_.find(key_bytes);
+    if (found == entries_.end()) found = entries_.emplace(arena_.Keep(key_bytes), "").first;
+    return found->second;
+  }
+
+  // A value assigned under several keys in a row (a folder's path with and without its trailing
+  // separator) is kept once.
+  std::string_view KeepValue(std::string_view bytes) {
+    if (bytes != last_value_) last_value_ = arena_.Keep(bytes);
+    return last_value_;
+  }
+
   std::unordered_map<std::string_view, std::string_view> entries_;
   path_map_detail::TextArena arena_;
+  std::string_view last_value_;          // the value kept last
+  std::string_view shared_bytes_;        // the value that shared_ holds
+  std::shared_ptr<const Value> shared_;  // the text that Shared() handed out last
 };

@@ -25,8 +25,7 @@ class Selection {
 
   // Names the item and says whether it is kept.
   bool Take(KumuloFileItem& item) const {
-    std::wstring rel = top_ ? item.namepath() : ViewPath(item.namepath());
-    if (rel.starts_with(prefix_)) rel.erase(0, prefix_.size());
+    std::wstring rel = RelativePath(item);
     if (!MatchesOrReport(rel, item)) return false;
     const bool folder = item.id.empty();
     if (folder) rel += L'\\';
@@ -41,6 +40,14 @@ class Selection {
   }
 
  private:
+  // The item's path relative to the base, in a text of its own size: it is kept as the listname.
+  std::wstring RelativePath(const KumuloFileItem& item) const {
+    const std::wstring path = top_ ? item.namepath() : ViewPath(item.namepath());
+    std::wstring_view rel = path;
+    if (rel.starts_with(prefix_)) rel.remove_prefix(prefix_.size());
+    return std::wstring(rel);
+  }
+
   // A search that reached its bound cannot say whether the item belongs to the result.
   bool MatchesOrReport(const std::wstring& rel, const KumuloFileItem& item) const {
     try {

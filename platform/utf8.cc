@@ -35,17 +35,19 @@ bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, char32_t& cod
   return true;
 }
 
-void AppendUtf8(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-    return;
-  }
-  const int continuation_bytes = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+char* WriteUtf8(char32_t code, char* out) {
+  const int continuation_bytes = Utf8Length(code) - 1;
   static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
-  out.push_back(static_cast<char>(kLead[continuation_bytes] | (code >> (6 * continuation_bytes))));
+  *out++ = static_cast<char>(kLead[continuation_bytes] | (code >> (6 * continuation_bytes)));
   for (int shift = 6 * (continuation_bytes - 1); shift >= 0; shift -= 6) {
-    out.push_back(static_cast<char>(0x80 | ((code >> shift) & 0x3F)));
+    *out++ = static_cast<char>(0x80 | ((code >> shift) & 0x3F));
   }
+  return out;
+}
+
+void AppendUtf8(char32_t code, std::string& out) {
+  char bytes[4];
+  out.append(bytes, WriteUtf8(code, bytes));
 }
 
 }  // namespace platform

@@ -13,8 +13,16 @@ namespace platform {
 // are ill-formed.
 bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, char32_t& code);
 
-// Appends the UTF-8 bytes of `code` (at most U+10FFFF) to `out`, as they are: the caller decides
-// what becomes of a surrogate.
+// How many UTF-8 bytes `code` (at most U+10FFFF) takes: 1 to 4.
+inline int Utf8Length(char32_t code) {
+  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+// Writes the UTF-8 bytes of `code` (at most U+10FFFF) at `out`, as they are (the caller decides
+// what becomes of a surrogate), and returns the place after them.
+char* WriteUtf8(char32_t code, char* out);
+
+// Appends the UTF-8 bytes of `code` (at most U+10FFFF) to `out`, as WriteUtf8 writes them.
 void AppendUtf8(char32_t code, std::string& out);
 
 }  // namespace platform

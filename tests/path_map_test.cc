@@ -39,6 +39,36 @@ TEST(PathMap, SubscriptAddsMissingKeysEmptyAndNewerValuesWin) {
   EXPECT_EQ(map.count(L"\\docs"), 0u);
 }
 
+TEST(PathMap, SharedValuesAreOneTextUntilTheValueChanges) {
+  PathMap<std::string, std::wstring> map;
+  map.insert_or_assign("/x1", L"\\docs");
+  const std::shared_ptr<const std::wstring> first = map.Shared("/x1");
+  EXPECT_EQ(*first, L"\\docs");
+  EXPECT_EQ(map.Shared("/x1"), first);  // the same text, not a copy
+  map.insert_or_assign("/x2", L"\\docs");
+  EXPECT_EQ(*map.Shared("/x2"), L"\\docs");
+  map.insert_or_assign("/x1", L"\\papers");
+  EXPECT_EQ(*map.Shared("/x1"), L"\\papers");
+  EXPECT_EQ(*first, L"\\docs");  // a text handed out never changes
+  EXPECT_EQ(*map.Shared("/none"), L"");
+  EXPECT_EQ(map.count("/none"), 1u);  // added like a subscript adds it
+  map.clear();
+  map.insert_or_assign("/x1", L"\\again");
+  EXPECT_EQ(*map.Shared("/x1"), L"\\again");
+}
+
+TEST(PathMap, AValueAssignedUnderSeveralKeysReadsTheSameUnderEach) {
+  PathMap<std::wstring, std::string> map;
+  map.insert_or_assign(L"\\docs", "/x1");
+  map.insert_or_assign(L"\\docs\\", "/x1");
+  map.insert_or_assign(L"\\other", "");
+  map.insert_or_assign(L"\\other\\", "");
+  map.insert_or_assign(L"\\docs", "/x9");
+  EXPECT_EQ(map[L"\\docs"], "/x9");
+  EXPECT_EQ(map[L"\\docs\\"], "/x1");
+  EXPECT_EQ(map[L"\\other\\"], "");
+}
+
 TEST(PathMap, TextsOfAnySizeAreKept) {
   PathMap<std::string, std::wstring> map;
   const std::string long_key(3 << 20, 'k');

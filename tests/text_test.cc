@@ -37,7 +37,8 @@ TEST(TextConversion, UnencodableCodePointsBecomeReplacementCharacters) {
   std::wstring text = L"x";
   text.push_back(static_cast<wchar_t>(0xD800));
   text.push_back(static_cast<wchar_t>(0x110000));
-  EXPECT_EQ(WideChartoUTF8(text), "x\xEF\xBF\xBD\xEF\xBF\xBD");
+  text.push_back(static_cast<wchar_t>(-1));  // wchar_t is signed
+  EXPECT_EQ(WideChartoUTF8(text), "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(TextConversion, RandomValidTextSurvivesARoundTrip) {
