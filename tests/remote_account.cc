@@ -50,7 +50,9 @@ void RemoteAccount::TearDownTestSuite() {
 // reports the tests of a suite whose set-up failed as skipped, and a service that cannot start
 // must fail them.
 void RemoteAccount::SetUp() {
-  if (!api) ASSERT_NO_FATAL_FAILURE(OpenAccount());
+  if (!api) {
+    ASSERT_NO_FATAL_FAILURE(OpenAccount());
+  }
   ClearRemoteMaps();
   service->SetFaults("[]");
   requests_before_ = service->Requests().size();
