@@ -1,10 +1,9 @@
 #include "diff/kumulo_server.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <iterator>
 
 #include "diff/console.h"
+#include "diff/listing_reply.h"
 #include "diff/target.h"
 #include "diff/timings.h"
 #include "diff/vault_store.h"
@@ -26,25 +25,6 @@ std::string FolderName(const std::string& encoded) {
   if (!Names::KumuloEncToNameList.count(encoded)) return encoded;
   const std::wstring name = Names::KumuloEncToNameList[encoded];
   return name.empty() ? encoded : WideChartoUTF8(name);
-}
-
-// The reply's entries in reply order, so that each folder is named before its content. The reply
-// is this walk's own: each entry is emptied once its item is made, so that the memory of a large
-// listing passes from the reply to the items instead of holding both at once.
-Items ItemsOf(jsonitem& reply) {
-  const std::shared_ptr<jsonitem> entries = (*reply["result"])["items"];
-  Items items;
-  const int count = static_cast<int>(std::min<std::uint64_t>(entries->size(), INT32_MAX));
-  items.reserve(count);
-  KumuloFileItem::ReserveForItems(count);
-  for (int i = 0; i < count; ++i) {
-    const std::shared_ptr<jsonitem> entry = (*entries)[i];
-    if (auto* object = dynamic_cast<json_object*>(entry.get())) {
-      items.emplace_back(*object);
-      *object = json_object();
-    }
-  }
-  return items;
 }
 
 // The cached plain listing of the folder that the display path names, if there is one.
@@ -93,7 +73,7 @@ Items KumuloServer::DirKumulo(std::string path, bool deep) {
   // The reply's text stays in the API object's response record until the next request; a
   // listing of a large tree is parsed already and need not keep it while its items are made.
   std::vector<char>().swap(api->response.body);
-  return ItemsOf(*reply);
+  return ItemsOfListing(*reply);
 }
 
 Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {

@@ -31,6 +31,10 @@ std::int64_t UnitMultiplier(wchar_t c) {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// Fraction digits beyond this many are below the precision of the computation even for the
+// largest unit; taking more would only carry the digits past the range of a double.
+constexpr int kFractionDigits = 19;
+
 // Splits a "(first)-(second)" value at its first dash; false when there is none.
 bool SplitRange(std::wstring_view text, std::wstring& first, std::wstring& second) {
   const size_t dash = text.find(L'-');
@@ -57,6 +61,7 @@ std::int64_t GetByteValue(const wchar_t* str) {
     const wchar_t c = *str;
     if (IsDigit(c)) {
       if (point) {
+        if (fraction_count == kFractionDigits) continue;
         fraction = fraction * 10 + (c - L'0');
         ++fraction_count;
       } else if (__builtin_mul_overflow(integer, 10, &integer) ||

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test; then replays the fuzz corpus under the
+# Sets up the machine, builds, and runs every test; then replays every fuzz corpus under the
 # address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -30,6 +30,9 @@ TEST(GetByteValue, ReadsDigitsGroupingPointAndUnit) {
       {L"1.2.3", -1},                   // more than one point
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(GetByteValue(text), value) << text;
+  // Hundreds of fraction digits, more than a double can hold as a number, are still a value.
+  EXPECT_EQ(GetByteValue((L"2.5" + std::wstring(400, L'0') + L"K").c_str()), 2560);
+  EXPECT_EQ(GetByteValue((L"3." + std::wstring(400, L'1')).c_str()), 3);
 }
 
 TEST(ProcessSizestr, ReadsRangesAndTurnsTheFilterOff) {

@@ -3,18 +3,14 @@
 // order and unique, and copies share their children.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "api/json.h"
 #include "api/text.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void WalkObject(const json_object& object, std::vector<std::shared_ptr<jsonitem>>& pending) {
   const json_object copy = object;

@@ -1,0 +1,94 @@
+// Feeds arbitrary bytes as a folder listing reply ({"result":{"items":[...]}}) to the walk that
+// makes its items, with the process-wide path maps emptied and the roots registered as at the
+// start of a run. The registrations are replayed into ordinary maps alongside: the packed path
+// maps must hold exactly what they hold, and each item must be named through the parent's entry
+// as it stood when the item was made. Then the display paths go through the parent and Vault
+// Store helpers, whose results must stay parts of the path they were given.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "diff/listing_reply.h"
+#include "diff/target.h"
+#include "diff/vault_store.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/remote_maps.h"
+
+namespace {
+
+using Names = KumuloFileItem;
+
+// The path maps as ordinary maps, filled the way an item registers itself.
+struct Model {
+  std::map<std::string, std::wstring> enc_to_name{{"/", L"\\"}};
+  std::map<std::wstring, std::string> name_to_enc{{L"\\", "/"}};
+
+  void Register(const std::wstring& display, const std::string& path) {
+    name_to_enc[display] = name_to_enc[display + L'\\'] = path;
+  }
+
+  void Add(const KumuloFileItem& item) {
+    Check(item.parentpath == enc_to_name[KumuloFileItem::gouppath(item.path)]);
+    const std::wstring display = item.namepath();
+    Check(display == item.parentpath.str() + L'\\' + item.name);
+    Register(display, item.path);
+    if (IsMountedIn(item.mount_point, kProductFolderMount)) {
+      Register(L"\\" + KumuloVaultStore + display, item.path);
+      Check(Names::KumuloVagrantList.count(item.path) == 1);
+    }
+    enc_to_name[item.path] = display;
+  }
+};
+
+void CheckMapsHold(const Model& model) {
+  Check(Names::KumuloEncToNameList.size() == model.enc_to_name.size());
+  Check(Names::KumuloNameToEncList.size() == model.name_to_enc.size());
+  for (const auto& [path, display] : model.enc_to_name) {
+    Check(Names::KumuloEncToNameList[path] == display);
+  }
+  for (const auto& [display, path] : model.name_to_enc) {
+    Check(Names::KumuloNameToEncList[display] == path);
+  }
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+void CheckPathHelpers(const KumuloFileItem& item) {
+  const std::string parent = KumuloFileItem::gouppath(item.path);
+  Check(parent == item.path || (item.path.starts_with(parent) && parent.size() < item.path.size()));
+  const std::wstring display = item.namepath();
+  const std::wstring display_parent = KumuloFileItem::gouppath(display);
+  Check(display_parent.empty() ||
+        (display_parent.size() < display.size() && IsSeparator(display_parent.back())));
+  const std::wstring view = ViewPath(display);
+  Check(display.ends_with(view) && (view == display || IsBelowVaultStore(display)));
+  Check(!IsBelowVaultStore(display) || IsVaultStorePath(display));
+  Check(TargetMatcher(view, false).Matches(view));
+  (void)KumuloFileItem::rootparent(display);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ClearRemoteMaps();
+  Names::KumuloEncToNameList.insert_or_assign("/", L"\\");
+  Names::KumuloNameToEncList.insert_or_assign(L"\\", "/");
+  const std::shared_ptr<jsonitem> reply =
+      jsonitem::Create(std::string(reinterpret_cast<const char*>(data), size));
+  const std::vector<KumuloFileItem> items = ItemsOfListing(*reply);
+  Model model;
+  for (const KumuloFileItem& item : items) {
+    if (item.name.empty()) {
+      Check(item.namepath().empty() && item.parentpath.empty());
+    } else {
+      model.Add(item);
+    }
+  }
+  CheckMapsHold(model);
+  for (const KumuloFileItem& item : items) {
+    if (!item.name.empty()) CheckPathHelpers(item);
+  }
+  return 0;
+}
