@@ -91,7 +91,7 @@ class NamesTest(BadInputTest):
         code, out, err = self.run_program("diff", os.fsencode(self.local) + b"/odd\xff/", "/odd/",
                                           "/r", "/hash", "md5")
         self.assertEqual((code, out), (0, report), err)
-        self.assertEqual(err.count("\ndone.\n"), 10)
+        self.assertEqual(err.count("\ndone.\n"), 12)
 
     def test_a_name_that_stands_for_two_entries_of_a_side_is_never_called_the_same(self):
         code, out, err = self.run_program("list", "/twins/", "/r")
