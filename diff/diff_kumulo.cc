@@ -23,9 +23,9 @@ PairTable SearchBothSides(KumuloAPI& API, param::paramdata& param) {
   return PairTable(std::move(entries), remotesearch(API, param));
 }
 
-// A side that keeps its directory tree and still has more than one entry of a name holds names
-// with a separator in them (a file "x\y" beside the folder x with y inside): which of them the
-// other side's entry stands for cannot be said.
+// A side that keeps its directory tree and still has more than one entry of a name (a file "x\y"
+// beside the folder x that holds y; a folder of the Vault Store beside a mounted folder of the same
+// name) cannot say which of them the other side's entry stands for.
 std::string_view SideWithTwins(const entrypair& pair, const param::paramdata& param) {
   if (pair.local_twice && !param.local.ignoredir) return "local";
   if (pair.remote_twice && !param.remote.ignoredir) return "remote";
