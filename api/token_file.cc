@@ -1,5 +1,6 @@
 #include "api/token_file.h"
 
+#include <cerrno>
 #include <optional>
 #include <sstream>
 
@@ -30,14 +31,14 @@ std::wstring LoadToken(const std::filesystem::path& file) {
   }
 }
 
-void SaveToken(const std::wstring& token, const std::filesystem::path& file) {
+int SaveToken(const std::wstring& token, const std::filesystem::path& file) {
   // Sealed in memory first, so that the file is replaced in one step.
   std::ostringstream sealed;
   try {
     oAESfilter filter(sealed);
     filter << WideChartoUTF8(token);
   } catch (...) {
-    return;
+    return EINVAL;
   }
-  platform::ReplaceFileOwnerOnly(file, sealed.str());
+  return platform::ReplaceFileOwnerOnly(file, sealed.str()) ? 0 : errno;
 }

@@ -16,5 +16,6 @@ std::wstring LoadToken(const std::filesystem::path& file = kTokenFile);
 // Replaces the file with the sealed UTF-8 text of `token`: a new file that only its owner may read
 // and write, written whole under a temporary name beside it and then renamed over it. Whatever
 // stood at `file` before (a file of wider permissions, a link to another file, a dangling link) is
-// replaced, never written through. Failures are not reported and leave the old file in place.
-void SaveToken(const std::wstring& token, const std::filesystem::path& file = kTokenFile);
+// replaced, never written through. A failure (a directory stands at `file`, the directory cannot
+// be written, ...) leaves the old file in place and returns the system's error number.
+int SaveToken(const std::wstring& token, const std::filesystem::path& file = kTokenFile);

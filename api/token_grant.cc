@@ -1,5 +1,6 @@
 // The web sign-in and the exchange of an authorization code for the access token.
 #include <iostream>
+#include <system_error>
 
 #include "api/api_constants.h"
 #include "api/json_reader.h"
@@ -7,6 +8,17 @@
 #include "api/login_window.h"
 #include "api/text.h"
 #include "api/token_file.h"
+
+namespace {
+
+// The run goes on with the token it was granted; without a saved one the next run signs in again.
+void ReportUnsavedToken(int error) {
+  if (error == 0) return;
+  std::cerr << "cannot save the access token in " << kTokenFile.string() << ": "
+            << std::generic_category().message(error) << std::endl;
+}
+
+}  // namespace
 
 int KumuloAPI::authenticate_Web() {
   LoginKumulo window;
@@ -31,6 +43,6 @@ int KumuloAPI::Grant_token(std::string auth_code) {
   // The reply holds the token: it is not kept where a debug dump would show it.
   response.body.assign(response.body.size(), '\0');
   response.body.clear();
-  if (!access_token.empty()) SaveToken(access_token);
+  if (!access_token.empty()) ReportUnsavedToken(SaveToken(access_token));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "diff/diff_kumulo.h"
 
+#include "diff/console.h"
 #include "diff/diff_report.h"
 #include "diff/local_search.h"
 #include "diff/mode_lines.h"
@@ -22,6 +23,24 @@ PairTable SearchBothSides(KumuloAPI& API, param::paramdata& param) {
   return PairTable(std::move(entries), remotesearch(API, param));
 }
 
+// A side that keeps its directory tree and still has more than one entry of a name (a file "x\y"
+// beside the folder x that holds y; a folder of the Vault Store beside a mounted folder of the same
+// name) cannot say which of them the other side's entry stands for.
+std::string_view SideWithTwins(const entrypair& pair, const param::paramdata& param) {
+  if (pair.local_twice && !param.local.ignoredir) return "local";
+  if (pair.remote_twice && !param.remote.ignoredir) return "remote";
+  return {};
+}
+
+Mark ComparePair(PairComparison& comparison, const param::paramdata& param, std::wstring_view name,
+                 entrypair& pair, std::size_t counter) {
+  const std::string_view twins = SideWithTwins(pair, param);
+  if (twins.empty()) return comparison.Compare(name, *pair.local, *pair.remote, counter);
+  ReportIncomplete("cannot compare " + WideChartoUTF8(std::wstring(name)) + ": more than one " +
+                   std::string(twins) + " entry has this name\n");
+  return Mark::differ;
+}
+
 DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& table) {
   PairComparison comparison(API, param, table.size());
   DiffReport report;
@@ -29,7 +48,7 @@ DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& 
   for (auto& [name, pair] : table) {
     ++counter;  // every name counts, also the empty one that gets no line
     if (pair.local && pair.remote) {
-      report.Add(comparison.Compare(name, *pair.local, *pair.remote, counter), name);
+      report.Add(ComparePair(comparison, param, name, pair, counter), name);
     } else if (pair.local) {
       report.Add(Mark::local_only, name);
     } else if (pair.remote) {

@@ -12,8 +12,9 @@
 //
 // Returns 2 when the comparison is incomplete, whatever it found: the remote search could not be
 // made (its reason on standard error; no report, since no name could be called one-sided), or a
-// directory, a file or a download could not be read, an entry could not be matched, or standard
-// output could not be written (the report is written, the reasons are on standard error). A
-// regular-expression target that does not compile writes "invalid regular expression: ..." to
-// standard error before anything is searched and returns 1. Main thread.
+// directory, a file or a download could not be read, an entry could not be matched, a name that
+// a side keeping its directory tree has more than once was paired (marked "(<>)", "cannot compare
+// NAME: ..."), or standard output could not be written (the report is written, the reasons are on
+// standard error). A regular-expression target that does not compile writes "invalid regular
+// expression: ..." to standard error before anything is searched and returns 1. Main thread.
 int diffKumulo(KumuloAPI& API, param::paramdata& param);

@@ -8,10 +8,14 @@ PairTable::PairTable(std::vector<fileentry> entries, std::vector<KumuloFileItem>
   pairs_.reserve(std::max(entries_.size(), items_.size()));
   for (fileentry& entry : entries_) {
     entrypair& pair = pairs_[entry.listname];
-    if (!entry.listname.empty()) pair.local = &entry;
+    if (entry.listname.empty()) continue;
+    pair.local_twice = pair.local != nullptr;
+    pair.local = &entry;
   }
   for (KumuloFileItem& item : items_) {
     entrypair& pair = pairs_[item.listname];
-    if (!item.listname.empty()) pair.remote = &item;
+    if (item.listname.empty()) continue;
+    pair.remote_twice = pair.remote != nullptr;
+    pair.remote = &item;
   }
 }

@@ -105,7 +105,9 @@ bool ReplaceFileOwnerOnly(const std::filesystem::path& path, std::string_view by
   const bool written = WriteAll(file.get(), bytes) && fsync(file.get()) == 0;
   file = FileDescriptor();
   if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  const int error = errno;
   unlink(temporary.c_str());
+  errno = error;
   return false;
 }
 

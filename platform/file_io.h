@@ -64,7 +64,7 @@ FileDescriptor CreateFileBeside(const std::filesystem::path& target, mode_t mode
 // written under a fresh temporary name beside it (created exclusively, so never through a link),
 // flushed to disk and then renamed over `path`. A link standing at `path` is replaced, never
 // followed, and a failure or a crash never leaves part of a file there. False on failure, with
-// the temporary file removed.
+// the temporary file removed and errno telling why.
 bool ReplaceFileOwnerOnly(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace platform

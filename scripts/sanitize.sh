@@ -20,8 +20,9 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 if [ "$sanitizers" = thread ]; then
   # The digest workers (hashing stream, local listing, file digests), the signals between threads,
   # HttpsClient::Abort from another thread, clients on several threads, the download's workers
-  # (also into the hashing stream), and whole runs of the program (prepare on a thread of its own).
-  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Download|RemoteHashTest|KumulodiffTest)\.|(startup|list_mode)_end_to_end$)'
+  # (also into the hashing stream), the diff mode's digests of both sides, and whole runs of the
+  # program (prepare on a thread of its own) in every mode.
+  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Download|RemoteHashTest|KumulodiffTest|DiffModeTest)\.|(startup|list_mode|diff_mode)_end_to_end$)'
   cmake --build "$dir" --target kumulodiff diff_tests api_service_tests remote_tests diff_service_tests
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -R "$threaded"
 else

@@ -85,6 +85,7 @@ class StartUpTest(unittest.TestCase):
             "a link to another file": lambda: os.symlink(victim, self.token),
             "a dangling link": lambda: os.symlink(os.path.join(self.cwd, "nowhere"), self.token),
             "a pipe": lambda: os.mkfifo(self.token),
+            "garbage": lambda: self.plant_file(os.urandom(4096)),
         }
         with LocalService():
             for what, plant in plants.items():
@@ -116,6 +117,22 @@ class StartUpTest(unittest.TestCase):
                                                 "(L )sub\\\n"), err)
             self.assertEqual(self.count(service, PROFILE, seen), 1)
             self.assertTrue(service.requests()[seen][1].startswith(PROFILE))
+
+    def plant_file(self, content):
+        with open(self.token, "wb") as file:
+            file.write(content)
+
+    def test_a_directory_at_token_stays_and_each_run_signs_in(self):
+        os.mkdir(self.token)
+        with LocalService() as service:
+            for _ in range(2):
+                code, out, err = self.run_program("local", self.tree + "/", "/r", "/hash", "MD5",
+                                                  answer=browser_answer())
+                self.assertEqual((code, out), (0, LISTING), err)
+                self.assertIn("cannot save the access token in token: Is a directory\n", err)
+            self.assertEqual(self.count(service, GRANT), 2)
+        self.assertTrue(os.path.isdir(self.token))
+        self.assertEqual(sorted(os.listdir(self.cwd)), ["docs", "token"])
 
     def test_cancelled_or_failed_sign_in_ends_the_run(self):
         with LocalService() as service:

@@ -42,7 +42,7 @@ class TokenFile : public testing::Test {
 };
 
 TEST_F(TokenFile, SavedTokenLoadsBack) {
-  SaveToken(L"t\u00f6ken-\u4e2d-123", file_);
+  EXPECT_EQ(SaveToken(L"t\u00f6ken-\u4e2d-123", file_), 0);
   EXPECT_EQ(LoadToken(file_), L"t\u00f6ken-\u4e2d-123");
 }
 
@@ -119,10 +119,11 @@ TEST_F(TokenFile, SaveReplacesALinkInsteadOfFollowingIt) {
   EXPECT_FALSE(fs::exists(dir_ / "planted"));
 }
 
-// A save that cannot replace the file leaves it as it was and leaves no temporary file behind.
+// A save that cannot replace the file says why, leaves it as it was and leaves no temporary file
+// behind.
 TEST_F(TokenFile, FailedSaveLeavesNothingBehind) {
   fs::create_directory(file_);
-  SaveToken(L"cannot-land", file_);
+  EXPECT_EQ(SaveToken(L"cannot-land", file_), EISDIR);
   EXPECT_TRUE(fs::is_directory(file_));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
