@@ -70,9 +70,11 @@ class SignedInRun:
         test_case.addClassCleanup(shutil.rmtree, self.cwd, True)
         self.run("list", "//", answer=browser_answer())
 
-    def run(self, *args, answer=""):
+    def run(self, *args, answer="", timeout=300):
+        """(exit code, stdout, stderr); subprocess.TimeoutExpired when the run outlasts `timeout`
+        seconds (the program is then killed)."""
         result = subprocess.run([PROGRAM, *args], input=answer.encode(), capture_output=True,
-                                cwd=self.cwd, timeout=300, env=dict(os.environ, TZ="UTC"))
+                                cwd=self.cwd, timeout=timeout, env=dict(os.environ, TZ="UTC"))
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 
