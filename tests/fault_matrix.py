@@ -32,11 +32,19 @@ DIFFERS = "sub/differs.bin"
 RUN_SECONDS = 120  # the time bound of each run
 STALL_SECONDS = 6  # three times the short build's receive time-out
 
+
+def encoded(name):
+    return base64.urlsafe_b64encode(name.encode()).decode()
+
+
 FILES = "/v1/files/"
 FOLDERS = "/v1/folders"
 # The deep listing of the compared folder, which comes after the listings of its ancestors.
-TREE_LISTING = "/v1/folders/" + "/".join(
-    base64.urlsafe_b64encode(name.encode()).decode() for name in (VAULT, "tree"))
+TREE_LISTING = "/v1/folders/" + "/".join(encoded(name) for name in (VAULT, "tree"))
+# The downloads of one file: a fault that never ends fails that file alone, which is enough to
+# show how the run ends and keeps the matrix short. One file of one byte, one of two chunks.
+ONE_BYTE = FILES + encoded(f"{VAULT}/tree/one.bin")
+TWO_CHUNKS = FILES + encoded(f"{VAULT}/tree/sub/above.bin")
 HEAD_CUT_SHORT = "HTTP/1.1 200 OK\r\nContent-Type: application/js"
 
 EXACT, FAILURE = "exact", "clear failure"
@@ -57,10 +65,10 @@ CASES = [
     ("listing 503 x3, within its retries", [on(FOLDERS, 3, status=503)], EXACT),
     ("listing 503 always", [on(FOLDERS, status=503)], FAILURE),
     ("download 503 x20, within its retries", [on(FILES, 20, status=503)], EXACT),
-    ("download 503 always", [on(FILES, status=503)], FAILURE),
+    ("download 503 always", [on(ONE_BYTE, status=503)], FAILURE),
     ("listing closed before the status line", [on(FOLDERS, 2, close=True)], EXACT),
     ("download closed before the status line", [on(FILES, 2, close=True)], EXACT),
-    ("download closed before the status line always", [on(FILES, close=True)], FAILURE),
+    ("download closed before the status line always", [on(ONE_BYTE, close=True)], FAILURE),
     ("listing closed inside the headers", [on(FOLDERS, 2, raw_reply=HEAD_CUT_SHORT)], EXACT),
     ("download closed inside the headers", [on(FILES, 2, raw_reply=HEAD_CUT_SHORT)], EXACT),
     ("download closed after the status line", [on(FILES, 2, status_line_only=206)], EXACT),
@@ -73,10 +81,10 @@ CASES = [
     ("download body longer than announced", [on(FILES, 2, content_length=1 << 40)], EXACT),
     ("206 one byte short", [on(FILES, 2, wrong_range_length=-1)], EXACT),
     ("206 one byte long", [on(FILES, 2, wrong_range_length=1)], EXACT),
-    ("206 wrong length always", [on(FILES, wrong_range_length=-1)], FAILURE),
+    ("206 wrong length always", [on(TWO_CHUNKS, wrong_range_length=-1)], FAILURE),
     ("Content-Range one byte later", [on(FILES, 2, shift_range=1)], EXACT),
     ("Content-Range one byte earlier", [on(FILES, 2, shift_range=-1)], EXACT),
-    ("Content-Range shifted always", [on(FILES, shift_range=1)], FAILURE),
+    ("Content-Range shifted always", [on(TWO_CHUNKS, shift_range=1)], FAILURE),
     ("Range ignored", [on(FILES, 2, ignore_range=True)], EXACT),
     ("Range ignored always", [on(FILES, ignore_range=True)], EXACT),
     ("listing stalls past the receive time-out", [on(FOLDERS, 1, stall_seconds=STALL_SECONDS)],
@@ -93,7 +101,7 @@ CASES = [
      [on(FILES, 1, stall_seconds=STALL_SECONDS), on(FILES, 2, status=401),
       on(FILES, 3, wrong_range_length=-1), on(FOLDERS, 1, raw_reply=HEAD_CUT_SHORT)], None),
     ("mixed: listing recovers, downloads never do",
-     [on(FOLDERS, 2, close=True), on(FILES, status=503)], FAILURE),
+     [on(FOLDERS, 2, close=True), on(ONE_BYTE, status=503)], FAILURE),
     ("mixed: listing cut short always, downloads fine", [on(FOLDERS, content_length=30),
                                                          on(FILES, 2, shift_range=1)], FAILURE),
 ]
