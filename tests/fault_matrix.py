@@ -175,20 +175,31 @@ class FaultMatrixTest(unittest.TestCase):
             code, out, err = None, "", "hang"
         return code, out, err, time.monotonic() - start
 
+    def plan_acted_since(self, acted_before):
+        """Whether the plan acted on a request of the last run. A stalled request is logged when
+        its stall ends, which may be after the run."""
+        give_up = time.monotonic() + STALL_SECONDS + 5
+        while self.service.faults_acted() == acted_before and time.monotonic() < give_up:
+            time.sleep(0.1)
+        return self.service.faults_acted() > acted_before
+
     def test_every_fault_ends_exact_or_as_a_clear_failure(self):
         clean = {mode: self.run_mode(mode)[:2] for mode in self.modes}
         self.assertEqual(clean["diff"][0], 12, "the fault-free diff finds the one pair that differs")
         self.assertEqual(clean["list"][0], 0)
         rows, unexpected = [], []
         for case, rules, expected in CASES:
-            self.service.set_faults(rules)
             for mode in self.modes:
+                self.service.set_faults(rules)  # a plan read again counts from the start
+                acted_before = self.service.faults_acted()
                 code, out, err, seconds = self.run_mode(mode)
                 outcome = verdict(clean[mode], code, out, err) if code is not None else "WRONG"
                 rows.append((case, mode, outcome, code, seconds))
                 if outcome == "WRONG" or (expected and outcome != expected):
                     unexpected.append(f"{case} / {mode}: {outcome}, exit {code}, expected "
                                       f"{expected or 'either'}\n{out}{err[-2000:]}")
+                if rules and not self.plan_acted_since(acted_before):
+                    unexpected.append(f"{case} / {mode}: the fault plan never acted")
         self.service.set_faults([])
         print_matrix(rows)
         self.assertEqual(unexpected, [])

@@ -47,6 +47,10 @@ class LocalService:
     def set_faults(self, rules):
         self.service.write_faults(rules)
 
+    def faults_acted(self):
+        """How many of the requests answered so far the fault plan acted on."""
+        return sum(1 for entry in self.service.log_entries() if entry.get("faults"))
+
     def requests(self):
         """(method, target) of every request received so far, in order."""
         return [(entry["method"], entry["target"]) for entry in self.service.log_entries()]
