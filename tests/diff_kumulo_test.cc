@@ -77,15 +77,6 @@ class DiffModeTest : public RemoteAccount {
     return run;
   }
 
-  std::size_t DownloadsSinceStart() const {
-    std::size_t downloads = 0;
-    const auto requests = service->Requests();
-    for (std::size_t i = requests_before_; i < requests.size(); ++i) {
-      downloads += requests[i].target.starts_with("/v1/files/");
-    }
-    return downloads;
-  }
-
   TempTree tree_;
   int cases_ = 0;
 };

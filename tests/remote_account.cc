@@ -16,7 +16,7 @@ void Write(const std::filesystem::path& path, const std::string& content) {
 
 }  // namespace
 
-void RemoteAccount::SetUpTestSuite() {
+void RemoteAccount::OpenAccount() {
   service = std::make_unique<kumulo_test::LocalService>();
   for (const auto& [names, content] : std::vector<std::pair<std::string, std::string>>{
            {"Kumulo Vault Store/top.txt", "top"},
@@ -34,8 +34,9 @@ void RemoteAccount::SetUpTestSuite() {
   }
   std::filesystem::create_directories(Disk("Kumulo Vault Store/docs/sub"));
   cwd = std::make_unique<kumulo_test::WorkingDirectory>(service->scratch());
-  api = std::make_unique<KumuloAPI>();
-  ASSERT_EQ(api->Grant_token(kumulo_test::ObtainCode()), 0);
+  auto signed_in = std::make_unique<KumuloAPI>();
+  ASSERT_EQ(signed_in->Grant_token(kumulo_test::ObtainCode()), 0);
+  api = std::move(signed_in);
   timings::SetListingRetryPause(std::chrono::milliseconds(1));
 }
 
@@ -45,7 +46,11 @@ void RemoteAccount::TearDownTestSuite() {
   service.reset();
 }
 
+// The account opens with the suite's first test rather than in the suite's set-up: GoogleTest
+// reports the tests of a suite whose set-up failed as skipped, and a service that cannot start
+// must fail them.
 void RemoteAccount::SetUp() {
+  if (!api) ASSERT_NO_FATAL_FAILURE(OpenAccount());
   ClearRemoteMaps();
   service->SetFaults("[]");
   requests_before_ = service->Requests().size();
@@ -72,6 +77,15 @@ std::vector<std::string> RemoteAccount::ListingsSinceStart() const {
     listings.push_back(target.substr(0, query) + (deep ? " deep" : ""));
   }
   return listings;
+}
+
+std::size_t RemoteAccount::DownloadsSinceStart() const {
+  std::size_t downloads = 0;
+  const std::vector<kumulo_test::LoggedRequest> requests = service->Requests();
+  for (std::size_t i = requests_before_; i < requests.size(); ++i) {
+    downloads += requests[i].target.starts_with("/v1/files/");
+  }
+  return downloads;
 }
 
 std::filesystem::path RemoteAccount::Disk(const std::string& names) {

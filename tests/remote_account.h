@@ -22,7 +22,6 @@
 
 class RemoteAccount : public testing::Test {
  protected:
-  static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
 
@@ -31,6 +30,8 @@ class RemoteAccount : public testing::Test {
   static std::string Listing(const std::string& names, bool deep = false);
   // The listing requests made since the test began, in the same form.
   std::vector<std::string> ListingsSinceStart() const;
+  // The file downloads made since the test began.
+  std::size_t DownloadsSinceStart() const;
   // The account's file at `names`.
   static std::filesystem::path Disk(const std::string& names);
 
@@ -38,4 +39,8 @@ class RemoteAccount : public testing::Test {
   static inline std::unique_ptr<kumulo_test::WorkingDirectory> cwd;
   static inline std::unique_ptr<KumuloAPI> api;
   std::size_t requests_before_ = 0;
+
+ private:
+  // Starts the service, fills the account and signs in.
+  static void OpenAccount();
 };

@@ -42,15 +42,6 @@ class RemoteHashTest : public RemoteAccount {
     return UTF8toWideChar("\nMD5:" + OneShotDigest("MD5", content) +
                           "\nSHA256:" + OneShotDigest("SHA256", content) + "\n");
   }
-
-  std::size_t DownloadsSinceStart() const {
-    std::size_t downloads = 0;
-    const auto requests = service->Requests();
-    for (std::size_t i = requests_before_; i < requests.size(); ++i) {
-      downloads += requests[i].target.starts_with("/v1/files/");
-    }
-    return downloads;
-  }
 };
 
 TEST_F(RemoteHashTest, DigestsAreThoseOfTheStoredBytes) {
