@@ -9,7 +9,9 @@
 std::shared_ptr<jsonitem> jsonitem::Create(std::string str) { return JsonReader(str).Read(); }
 
 std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body) {
-  return JsonReader({body.data(), body.size()}).Read();
+  JsonReader reader({body.data(), body.size()});
+  std::shared_ptr<jsonitem> reply = reader.Read();
+  return reader.RanOut() ? nullptr : reply;
 }
 
 std::shared_ptr<jsonitem> JsonReader::Read() {
@@ -102,7 +104,11 @@ std::shared_ptr<jsonitem> JsonReader::OpenContainer() {
 void JsonReader::CloseContainer() {
   const Frame frame = frames_.back();
   frames_.pop_back();
-  if (pos_ != end_) ++pos_;
+  if (pos_ == end_) {
+    ran_out_ = true;
+  } else {
+    ++pos_;
+  }
   kept_.clear();
   for (auto c = children_.begin() + frame.first_child; c != children_.end(); ++c) {
     kept_.push_back(&*c);

@@ -16,6 +16,9 @@ class JsonReader {
 
   // Reads the whole text: one value after leading whitespace, and nothing after it.
   std::shared_ptr<jsonitem> Read();
+  // After Read: the text ended while an object or array was still open, as a reply cut short
+  // does. What was read up to there is in the tree all the same.
+  bool RanOut() const { return ran_out_; }
 
  private:
   struct Frame {
@@ -53,8 +56,10 @@ class JsonReader {
   std::vector<Frame> frames_;
   std::vector<Child> children_;     // children of the open containers, innermost last
   std::vector<const Child*> kept_;  // the children that the container being closed keeps
+  bool ran_out_ = false;
 };
 
 // Reads a reply body where it lies, as jsonitem::Create reads a copy of it: a large listing is
-// not held twice while it is read.
+// not held twice while it is read. A body that ends inside an object or array is a reply cut
+// short, not a smaller answer: nullptr, as for a failed request.
 std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body);

@@ -35,7 +35,8 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   KumuloAPI();
   ~KumuloAPI();
 
-  // The account's profile, parsed; an empty pointer when the reply's status is not 200.
+  // The account's profile, parsed; an empty pointer when the reply's status is not 200 or its
+  // text is cut short.
   std::shared_ptr<jsonitem> GetUserProfile();
 
   // True when a usable token is held: a saved one that the service accepts (one profile request),
@@ -66,7 +67,7 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // overloads convert the paths from UTF-8 wide text and do the same.
 
   // The folder's children, or with `deep` its whole subtree (each folder before its content);
-  // an empty pointer on failure.
+  // an empty pointer on failure, also when the reply's text is cut short.
   std::shared_ptr<jsonitem> ListFolder(std::string encoded_path, bool deep);
   std::shared_ptr<jsonitem> ListFolder(std::wstring encoded_path);  // never deep
   bool AddFolder(std::string encoded_path, std::wstring newfoldername);

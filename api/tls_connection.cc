@@ -14,6 +14,7 @@
 
 #include "api/build_settings.h"
 #include "api/http_client.h"
+#include "api/receive_timeout.h"
 #include "platform/sigpipe_guard.h"
 
 std::once_flag HttpsClient::initialize;
@@ -52,7 +53,11 @@ bool NameTheServer(SSL* ssl) {
 }
 
 void SetSocketTimeouts(int fd) {
-  const timeval limit{build_settings::receive_timeout_seconds, 0};
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(receive_timeout);
+  const auto microseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(receive_timeout - seconds);
+  const timeval limit{static_cast<time_t>(seconds.count()),
+                      static_cast<suseconds_t>(microseconds.count())};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }

@@ -39,10 +39,14 @@ int KumuloAPI::Grant_token(std::string auth_code) {
     return 1;
   }
   const std::shared_ptr<jsonitem> reply = ReadJsonBody(response.body);
-  access_token = (*(*reply)["result"])["access_token"]->GetString();
+  if (reply) access_token = (*(*reply)["result"])["access_token"]->GetString();
   // The reply holds the token: it is not kept where a debug dump would show it.
   response.body.assign(response.body.size(), '\0');
   response.body.clear();
+  if (!reply) {
+    std::cout << "Grant access_token failed" << std::endl;
+    return 1;
+  }
   if (!access_token.empty()) ReportUnsavedToken(SaveToken(access_token));
   return 0;
 }

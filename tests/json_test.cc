@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "api/json_reader.h"
 #include "api/text.h"
 
 namespace {
@@ -183,6 +184,34 @@ TEST(JsonTree, MalformedTextKeepsWhatWasReadBefore) {
       {"x[1]", "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(Dump(jsonitem::Create(c.text)), c.tree) << c.text;
+}
+
+// A reply body that ends inside an object or array was cut short on its way: it is no reply,
+// whatever its first part holds. One whose containers all close is read as jsonitem::Create
+// reads it, leniently.
+TEST(JsonTree, AReplyBodyCutShortIsNoReply) {
+  const struct {
+    std::string text;
+    const char* tree;  // nullptr: no reply
+  } cases[] = {
+      {R"({"result": {"items": [{"name": "a"}, {"na)", nullptr},
+      {R"({"result": {"items": [{"name": "a"}])", nullptr},
+      {R"({"result": {"items": []})", nullptr},
+      {R"({"a":"abc)", nullptr},
+      {"[", nullptr},
+      {R"({"result": {"items": []}})", "{result:{items:[]}}"},
+      {R"({"a":1 "b":2})", "{a:1}"},
+      {R"({"a":1}garbage)", "{a:1}"},
+      {"", "null"},
+  };
+  for (const auto& c : cases) {
+    const std::shared_ptr<jsonitem> reply = ReadJsonBody({c.text.begin(), c.text.end()});
+    if (c.tree) {
+      EXPECT_EQ(Dump(reply), c.tree) << c.text;
+    } else {
+      EXPECT_EQ(reply, nullptr) << c.text;
+    }
+  }
 }
 
 TEST(JsonString, EscapesAndUtf8Decode) {

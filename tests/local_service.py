@@ -47,6 +47,10 @@ class LocalService:
     def set_faults(self, rules):
         self.service.write_faults(rules)
 
+    def faults_acted(self):
+        """How many of the requests answered so far the fault plan acted on."""
+        return sum(1 for entry in self.service.log_entries() if entry.get("faults"))
+
     def requests(self):
         """(method, target) of every request received so far, in order."""
         return [(entry["method"], entry["target"]) for entry in self.service.log_entries()]
@@ -70,9 +74,11 @@ class SignedInRun:
         test_case.addClassCleanup(shutil.rmtree, self.cwd, True)
         self.run("list", "//", answer=browser_answer())
 
-    def run(self, *args, answer=""):
+    def run(self, *args, answer="", timeout=300):
+        """(exit code, stdout, stderr); subprocess.TimeoutExpired when the run outlasts `timeout`
+        seconds (the program is then killed)."""
         result = subprocess.run([PROGRAM, *args], input=answer.encode(), capture_output=True,
-                                cwd=self.cwd, timeout=300, env=dict(os.environ, TZ="UTC"))
+                                cwd=self.cwd, timeout=timeout, env=dict(os.environ, TZ="UTC"))
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 

@@ -1,0 +1,219 @@
+"""The fault matrix: `list` and `diff` with /r /hash sha256 over a tree of empty, tiny and large
+files, run through the whole program against the local service under each fault of its plan,
+alone and mixed. Every run must end one of two ways: exactly the output and exit code of the
+fault-free run, or exit code 2 with the reason on standard error and an output that claims
+nothing the run did not check. A run that outlasts its time bound counts as a hang.
+
+    python3 fault_matrix.py   (with KUMULODIFF, KUMULO_SETTINGS and KUMULO_SERVICE set as ctest does)
+
+prints one line per run (case, mode, outcome, exit code, seconds) and the totals. KUMULODIFF is
+a build of the program whose pauses last milliseconds and whose connections give up after two
+seconds of silence (fault_matrix/short_timings_main.cc)."""
+import base64
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from local_service import LocalService, SignedInRun
+
+VAULT = "Kumulo Vault Store"
+MIB = 1 << 20
+JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
+# Path in the tree: size. Every size around the download's 64 MiB chunk, and more than two chunks.
+SIZES = {"empty.bin": 0, "one.bin": 1, "sub/below.bin": 64 * MIB - 1,
+         "sub/above.bin": 64 * MIB + 1, "sub/deep/large.bin": 150 * MIB}
+# Same size and time on both sides, different bytes: the fault-free run reports it different, so
+# a run that claims a pair the same without comparing digests cannot match it.
+DIFFERS = "sub/differs.bin"
+RUN_SECONDS = 120  # the time bound of each run
+STALL_SECONDS = 6  # three times the short build's receive time-out
+
+
+def encoded(name):
+    return base64.urlsafe_b64encode(name.encode()).decode()
+
+
+FILES = "/v1/files/"
+FOLDERS = "/v1/folders"
+# The deep listing of the compared folder, which comes after the listings of its ancestors.
+TREE_LISTING = "/v1/folders/" + "/".join(encoded(name) for name in (VAULT, "tree"))
+# The downloads of one file: a fault that never ends fails that file alone, which is enough to
+# show how the run ends and keeps the matrix short. One file of one byte, one of two chunks.
+ONE_BYTE = FILES + encoded(f"{VAULT}/tree/one.bin")
+TWO_CHUNKS = FILES + encoded(f"{VAULT}/tree/sub/above.bin")
+HEAD_CUT_SHORT = "HTTP/1.1 200 OK\r\nContent-Type: application/js"
+
+EXACT, FAILURE = "exact", "clear failure"
+
+
+def on(prefix, count=None, **actions):
+    """A rule for the requests whose path starts with `prefix`: the next `count` of them, or all."""
+    rule = {"match": {"path_prefix": prefix}, **actions}
+    if count is not None:
+        rule["count"] = count
+    return rule
+
+
+# (case, fault plan, outcome it must have: faults within the program's retries are overcome,
+# those beyond end the run incomplete; None where either is sound).
+CASES = [
+    ("no fault", [], EXACT),
+    ("listing 503 x3, within its retries", [on(FOLDERS, 3, status=503)], EXACT),
+    ("listing 503 always", [on(FOLDERS, status=503)], FAILURE),
+    ("download 503 x20, within its retries", [on(FILES, 20, status=503)], EXACT),
+    ("download 503 always", [on(ONE_BYTE, status=503)], FAILURE),
+    ("listing closed before the status line", [on(FOLDERS, 2, close=True)], EXACT),
+    ("download closed before the status line", [on(FILES, 2, close=True)], EXACT),
+    ("download closed before the status line always", [on(ONE_BYTE, close=True)], FAILURE),
+    ("listing closed inside the headers", [on(FOLDERS, 2, raw_reply=HEAD_CUT_SHORT)], EXACT),
+    ("download closed inside the headers", [on(FILES, 2, raw_reply=HEAD_CUT_SHORT)], EXACT),
+    ("download closed after the status line", [on(FILES, 2, status_line_only=206)], EXACT),
+    ("listing closed inside the body", [on(FOLDERS, 2, partial_body=40)], EXACT),
+    ("download closed inside the body", [on(FILES, 2, partial_body=MIB)], EXACT),
+    ("listing reply cut short", [on(FOLDERS, 2, content_length=30)], EXACT),
+    ("listing reply cut short always", [on(FOLDERS, content_length=30)], FAILURE),
+    ("listing body longer than announced", [on(FOLDERS, 2, content_length=1 << 40)], EXACT),
+    ("download body shorter than announced", [on(FILES, 2, content_length=1000)], EXACT),
+    ("download body longer than announced", [on(FILES, 2, content_length=1 << 40)], EXACT),
+    ("206 one byte short", [on(FILES, 2, wrong_range_length=-1)], EXACT),
+    ("206 one byte long", [on(FILES, 2, wrong_range_length=1)], EXACT),
+    ("206 wrong length always", [on(TWO_CHUNKS, wrong_range_length=-1)], FAILURE),
+    ("Content-Range one byte later", [on(FILES, 2, shift_range=1)], EXACT),
+    ("Content-Range one byte earlier", [on(FILES, 2, shift_range=-1)], EXACT),
+    ("Content-Range shifted always", [on(TWO_CHUNKS, shift_range=1)], FAILURE),
+    ("Range ignored", [on(FILES, 2, ignore_range=True)], EXACT),
+    ("Range ignored always", [on(FILES, ignore_range=True)], EXACT),
+    ("listing stalls past the receive time-out", [on(FOLDERS, 1, stall_seconds=STALL_SECONDS)],
+     EXACT),
+    ("download stalls past the receive time-out", [on(FILES, 1, stall_seconds=STALL_SECONDS)],
+     EXACT),
+    ("idle connections closed between requests", [{"idle_close_seconds": 0.2}], EXACT),
+    ("401 on a download mid-run", [on(FILES, 1, status=401)], None),
+    ("401 on the tree's listing mid-run", [on(TREE_LISTING, 1, status=401)], None),
+    ("mixed: listing 503s, body cut, range shifted, idle closes",
+     [on(FOLDERS, 2, status=503), on(FILES, 1, partial_body=MIB), on(FILES, 3, shift_range=-1),
+      {"idle_close_seconds": 0.2}], EXACT),
+    ("mixed: stall, 401, short 206, closed headers",
+     [on(FILES, 1, stall_seconds=STALL_SECONDS), on(FILES, 2, status=401),
+      on(FILES, 3, wrong_range_length=-1), on(FOLDERS, 1, raw_reply=HEAD_CUT_SHORT)], None),
+    ("mixed: listing recovers, downloads never do",
+     [on(FOLDERS, 2, close=True), on(ONE_BYTE, status=503)], FAILURE),
+    ("mixed: listing cut short always, downloads fine", [on(FOLDERS, content_length=30),
+                                                         on(FILES, 2, shift_range=1)], FAILURE),
+]
+
+SUMMARY = re.compile(r"(left  only|right only|all|same|diff):\d+")
+
+
+def write_random(path, size, mtime):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as stream:
+        for start in range(0, size, 8 * MIB):
+            stream.write(os.urandom(min(8 * MIB, size - start)))
+    os.utime(path, (mtime, mtime))
+
+
+def plant(local, remote):
+    """The same files on both sides (hard links: the account shares the local tree's bytes),
+    and one pair that differs only in its bytes."""
+    for name, size in SIZES.items():
+        write_random(os.path.join(local, name), size, JAN_15)
+        os.makedirs(os.path.dirname(os.path.join(remote, name)), exist_ok=True)
+        os.link(os.path.join(local, name), os.path.join(remote, name))
+    for root, content in ((local, b"ab"), (remote, b"ba")):
+        with open(os.path.join(root, DIFFERS), "wb") as stream:
+            stream.write(content)
+        os.utime(os.path.join(root, DIFFERS), (JAN_15, JAN_15))
+
+
+def lines_of_less_checked(clean, out):
+    """True when every line of `out` stands in the fault-free output `clean` or is such a line
+    with less claimed: a listed file without its digest, a pair marked (<>) instead of (==), the
+    counts of same and different pairs."""
+    known = set(clean.splitlines())
+    for line in out.splitlines():
+        if line in known or (SUMMARY.fullmatch(line) and line.split(":")[0] in ("same", "diff")):
+            continue
+        if line.startswith("(<>)") and "(==)" + line[4:] in known:
+            continue
+        if any(full.startswith(line) and full != line for full in known):
+            continue
+        return False
+    return True
+
+
+def verdict(clean, code, out, err):
+    if (code, out) == clean:
+        return EXACT
+    reasons = [line for line in err.splitlines() if line.startswith("cannot ")]
+    if code == 2 and reasons and lines_of_less_checked(clean[1], out):
+        return FAILURE
+    return "WRONG"
+
+
+class FaultMatrixTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = cls.enterClassContext(LocalService())
+        cls.local = tempfile.mkdtemp(prefix="kumulo-faults-")
+        cls.addClassCleanup(shutil.rmtree, cls.local, True)
+        plant(os.path.join(cls.local, "tree"), os.path.join(cls.service.root, VAULT, "tree"))
+        cls.runner = SignedInRun(cls)
+        cls.modes = {"list": ("list", "/tree/", "/r", "/hash", "sha256"),
+                     "diff": ("diff", os.path.join(cls.local, "tree/"), "/tree/", "/r", "/hash",
+                              "sha256")}
+
+    def run_mode(self, mode):
+        start = time.monotonic()
+        try:
+            code, out, err = self.runner.run(*self.modes[mode], timeout=RUN_SECONDS)
+        except subprocess.TimeoutExpired:
+            code, out, err = None, "", "hang"
+        return code, out, err, time.monotonic() - start
+
+    def plan_acted_since(self, acted_before):
+        """Whether the plan acted on a request of the last run. A stalled request is logged when
+        its stall ends, which may be after the run."""
+        give_up = time.monotonic() + STALL_SECONDS + 5
+        while self.service.faults_acted() == acted_before and time.monotonic() < give_up:
+            time.sleep(0.1)
+        return self.service.faults_acted() > acted_before
+
+    def test_every_fault_ends_exact_or_as_a_clear_failure(self):
+        clean = {mode: self.run_mode(mode)[:2] for mode in self.modes}
+        self.assertEqual(clean["diff"][0], 12, "the fault-free diff finds the one pair that differs")
+        self.assertEqual(clean["list"][0], 0)
+        rows, unexpected = [], []
+        for case, rules, expected in CASES:
+            for mode in self.modes:
+                self.service.set_faults(rules)  # a plan read again counts from the start
+                acted_before = self.service.faults_acted()
+                code, out, err, seconds = self.run_mode(mode)
+                outcome = verdict(clean[mode], code, out, err) if code is not None else "WRONG"
+                rows.append((case, mode, outcome, code, seconds))
+                if outcome == "WRONG" or (expected and outcome != expected):
+                    unexpected.append(f"{case} / {mode}: {outcome}, exit {code}, expected "
+                                      f"{expected or 'either'}\n{out}{err[-2000:]}")
+                if rules and not self.plan_acted_since(acted_before):
+                    unexpected.append(f"{case} / {mode}: the fault plan never acted")
+        self.service.set_faults([])
+        print_matrix(rows)
+        self.assertEqual(unexpected, [])
+
+
+def print_matrix(rows):
+    print(f"\n{'case':58} {'mode':5} {'outcome':14} {'exit':>4} {'seconds':>7}")
+    for case, mode, outcome, code, seconds in rows:
+        print(f"{case:58} {mode:5} {outcome:14} {str(code):>4} {seconds:7.1f}")
+    outcomes = [row[2] for row in rows]
+    print(f"cases run: {len(rows)}, exact: {outcomes.count(EXACT)}, "
+          f"clear failure: {outcomes.count(FAILURE)}, wrong verdicts: {outcomes.count('WRONG')}, "
+          f"seconds: {sum(row[4] for row in rows):.0f}", flush=True)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,22 @@
+// KumuloDiff with short pauses: the same program as the one users run, but every wait for the
+// service to recover lasts milliseconds and a silent connection fails after two seconds, so that
+// the fault matrix can drive whole runs through every fault without sleeping through the pauses.
+#include <chrono>
+
+#include "api/download_timings.h"
+#include "api/receive_timeout.h"
+#include "diff/program.h"
+#include "diff/timings.h"
+
+int main(int argc, char** argv) {
+  using std::chrono_literals::operator""ms;
+  using std::chrono_literals::operator""s;
+  download_timings.stagger = 50ms;
+  download_timings.retry_pause = 20ms;
+  // Long enough for a chunk to arrive under sanitizers on a busy machine; far below the
+  // matrix's time bound of each run.
+  download_timings.master_timeout = 30s;
+  timings::SetListingRetryPause(20ms);
+  receive_timeout = 2s;
+  return RunProgram(argc, argv);
+}
