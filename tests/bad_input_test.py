@@ -11,6 +11,9 @@ import unittest
 from local_service import LocalService, SignedInRun, write
 
 VAULT = "Kumulo Vault Store"
+# Under the sanitizers the program takes several times the memory and time; the extreme listings
+# shrink tenfold there, which still takes every path of the normal run.
+EXTREME_SCALE = 10 if os.environ.get("KUMULO_SANITIZE") else 1
 JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
 
 
@@ -150,18 +153,19 @@ class LargeListingTest(BadInputTest):
         os.makedirs(cls.empty)
 
     def test_a_million_entries_in_one_folder(self):
-        names = [f"{i:07d}" for i in range(1_000_000)]
+        count = 1_000_000 // EXTREME_SCALE
+        names = [f"{i:07d}" for i in range(count)]
         served_listing(self.service, "million", ((name, "/" + name, True)
                                                  for name in reversed(names)))
         code, out, err = self.run_program("list", "/million/")
         self.assertEqual((code, out), (0, "".join(name + "\n" for name in names)), err[-2000:])
         code, out, err = self.run_program("diff", self.empty, "/million/")
         self.assertEqual(code, 11, err[-2000:])
-        self.assertEqual(out, "left  only:0\nright only:1000000\nall:1000000\n" +
+        self.assertEqual(out, f"left  only:0\nright only:{count}\nall:{count}\n" +
                          "".join("( R)" + name + "\n" for name in names))
 
     def test_folders_nested_ten_thousand_deep(self):
-        depth = 10_000
+        depth = 10_000 // EXTREME_SCALE
         served_listing(self.service, "deep", [("a", "/a" * level, False)
                                               for level in range(1, depth + 1)] +
                        [("f", "/a" * depth + "/f", True)])
