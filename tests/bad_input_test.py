@@ -4,11 +4,9 @@ bounded in time; a run that ends by a signal fails its test."""
 import base64
 import json
 import os
-import shutil
-import tempfile
 import unittest
 
-from local_service import LocalService, SignedInRun, write
+from local_service import LocalService, SignedInRun, class_scratch, write
 
 VAULT = "Kumulo Vault Store"
 # Under the sanitizers the program takes several times the memory and time; the extreme listings
@@ -43,8 +41,7 @@ class BadInputTest(unittest.TestCase):
     def setUpClass(cls):
         cls.service = cls.enterClassContext(LocalService())
         cls.runner = SignedInRun(cls)
-        cls.local = tempfile.mkdtemp(prefix="kumulo-bad-")
-        cls.addClassCleanup(shutil.rmtree, cls.local, True)
+        cls.local = class_scratch(cls, "kumulo-bad-")
 
     def tearDown(self):
         self.service.set_faults([])

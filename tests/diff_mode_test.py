@@ -2,11 +2,9 @@
 local service's account, and ends with exit code 2 when a side cannot be read."""
 import base64
 import os
-import shutil
-import tempfile
 import unittest
 
-from local_service import LocalService, SignedInRun, write
+from local_service import LocalService, SignedInRun, class_scratch, write
 
 VAULT = "Kumulo Vault Store"
 JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
@@ -49,8 +47,7 @@ class DiffModeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.service = cls.enterClassContext(LocalService())
-        cls.local = tempfile.mkdtemp(prefix="kumulo-diff-")
-        cls.addClassCleanup(shutil.rmtree, cls.local, True)
+        cls.local = class_scratch(cls, "kumulo-diff-")
         plant(os.path.join(cls.local, "kinds"), EVERY_KIND, 0)
         plant(os.path.join(cls.service.root, VAULT, "kinds"), EVERY_KIND, 1)
         # As root no permission stops a read: a link to the program's own memory image is a

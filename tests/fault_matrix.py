@@ -12,13 +12,11 @@ seconds of silence (fault_matrix/short_timings_main.cc)."""
 import base64
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
-from local_service import LocalService, SignedInRun
+from local_service import LocalService, SignedInRun, class_scratch
 
 VAULT = "Kumulo Vault Store"
 MIB = 1 << 20
@@ -159,8 +157,7 @@ class FaultMatrixTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.service = cls.enterClassContext(LocalService())
-        cls.local = tempfile.mkdtemp(prefix="kumulo-faults-")
-        cls.addClassCleanup(shutil.rmtree, cls.local, True)
+        cls.local = class_scratch(cls, "kumulo-faults-")
         plant(os.path.join(cls.local, "tree"), os.path.join(cls.service.root, VAULT, "tree"))
         cls.runner = SignedInRun(cls)
         cls.modes = {"list": ("list", "/tree/", "/r", "/hash", "sha256"),

@@ -66,12 +66,18 @@ def browser_answer():
     return f"{settings['redirect_url']}?authorization_code={code}\n"
 
 
+def class_scratch(test_case, prefix):
+    """A temporary directory that lives as long as the test class."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test_case.addClassCleanup(shutil.rmtree, path, True)
+    return path
+
+
 class SignedInRun:
     """A working directory whose token the first run obtains by signing in; later runs reuse it."""
 
     def __init__(self, test_case):
-        self.cwd = tempfile.mkdtemp(prefix="kumulo-run-")
-        test_case.addClassCleanup(shutil.rmtree, self.cwd, True)
+        self.cwd = class_scratch(test_case, "kumulo-run-")
         self.run("list", "//", answer=browser_answer())
 
     def run(self, *args, answer="", timeout=300):
