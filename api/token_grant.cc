@@ -34,11 +34,9 @@ int KumuloAPI::Grant_token(std::string auth_code) {
   request.params["code"] = auth_code;
   request.params["secret"] = ClientSecret;
   GET(API_Granttoken);
-  if (response.status != 200) {
-    std::cout << "Grant access_token failed" << std::endl;
-    return 1;
-  }
-  const std::shared_ptr<jsonitem> reply = ReadJsonBody(response.body);
+  // A refused exchange and a reply cut short both leave the run without a token.
+  const std::shared_ptr<jsonitem> reply =
+      response.status == 200 ? ReadJsonBody(response.body) : nullptr;
   if (reply) access_token = (*(*reply)["result"])["access_token"]->GetString();
   // The reply holds the token: it is not kept where a debug dump would show it.
   response.body.assign(response.body.size(), '\0');
