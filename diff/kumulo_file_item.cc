@@ -58,6 +58,11 @@ void KumuloFileItem::RegisterDisplayPath(const std::wstring& display) const {
   KumuloNameToEncList.insert_or_assign(display + L'\\', path);
 }
 
+void KumuloFileItem::RegisterRoot() {
+  KumuloEncToNameList.insert_or_assign("/", L"\\");
+  KumuloNameToEncList.insert_or_assign(L"\\", "/");
+}
+
 void KumuloFileItem::ReserveForItems(std::size_t count) {
   KumuloNameToEncList.reserve(KumuloNameToEncList.size() + 2 * count);
   KumuloEncToNameList.reserve(KumuloEncToNameList.size() + count);

@@ -44,6 +44,10 @@ class KumuloFileItem {
   // up "\Photos"); empty when nothing follows the first component.
   static std::string rootparent(std::wstring path);
 
+  // Registers the root of the Vault Store view, which no listing names: "\" and "/" stand for each
+  // other.
+  static void RegisterRoot();
+
   // Makes room in the maps for `count` more items, so that a large listing does not make them
   // grow step by step.
   static void ReserveForItems(std::size_t count);

@@ -54,10 +54,7 @@ void KeepSelected(Items& listing, const std::wstring& target, bool top) {
 
 }  // namespace
 
-KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) {
-  Names::KumuloEncToNameList.insert_or_assign("/", L"\\");
-  Names::KumuloNameToEncList.insert_or_assign(L"\\", "/");
-}
+KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) { Names::RegisterRoot(); }
 
 Items KumuloServer::DirKumulo(std::string path, bool deep) {
   // What this run wrote so far goes out before the wait, and before the listing's own lines.

@@ -52,7 +52,6 @@ class BadInputTest(unittest.TestCase):
         return code, out, err
 
 
-
 def mirror(remote_root, local_root, names):
     """Makes each file of `names` on both sides with the same content, and gives every file and
     folder of both trees the same time."""

@@ -1,5 +1,6 @@
 #include "tests/remote_account.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -68,11 +69,16 @@ std::string RemoteAccount::Listing(const std::string& names, bool deep) {
   return target + (deep ? " deep" : "");
 }
 
+std::vector<kumulo_test::LoggedRequest> RemoteAccount::RequestsSinceStart() const {
+  std::vector<kumulo_test::LoggedRequest> requests = service->Requests();
+  requests.erase(requests.begin(), requests.begin() + requests_before_);
+  return requests;
+}
+
 std::vector<std::string> RemoteAccount::ListingsSinceStart() const {
   std::vector<std::string> listings;
-  const std::vector<kumulo_test::LoggedRequest> requests = service->Requests();
-  for (std::size_t i = requests_before_; i < requests.size(); ++i) {
-    const std::string& target = requests[i].target;
+  for (const kumulo_test::LoggedRequest& request : RequestsSinceStart()) {
+    const std::string& target = request.target;
     if (!target.starts_with("/v1/folders")) continue;
     const std::size_t query = target.find('?');
     const bool deep = target.find("depth=0", query) != std::string::npos;
@@ -82,12 +88,10 @@ std::vector<std::string> RemoteAccount::ListingsSinceStart() const {
 }
 
 std::size_t RemoteAccount::DownloadsSinceStart() const {
-  std::size_t downloads = 0;
-  const std::vector<kumulo_test::LoggedRequest> requests = service->Requests();
-  for (std::size_t i = requests_before_; i < requests.size(); ++i) {
-    downloads += requests[i].target.starts_with("/v1/files/");
-  }
-  return downloads;
+  const std::vector<kumulo_test::LoggedRequest> requests = RequestsSinceStart();
+  return std::count_if(requests.begin(), requests.end(), [](const kumulo_test::LoggedRequest& r) {
+    return r.target.starts_with("/v1/files/");
+  });
 }
 
 std::filesystem::path RemoteAccount::Disk(const std::string& names) {

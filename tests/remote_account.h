@@ -43,4 +43,6 @@ class RemoteAccount : public testing::Test {
  private:
   // Starts the service, fills the account and signs in.
   static void OpenAccount();
+  // The requests the service logged since the test began.
+  std::vector<kumulo_test::LoggedRequest> RequestsSinceStart() const;
 };

@@ -73,8 +73,7 @@ void CheckPathHelpers(const KumuloFileItem& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearRemoteMaps();
-  Names::KumuloEncToNameList.insert_or_assign("/", L"\\");
-  Names::KumuloNameToEncList.insert_or_assign(L"\\", "/");
+  Names::RegisterRoot();
   const std::shared_ptr<jsonitem> reply =
       jsonitem::Create(std::string(reinterpret_cast<const char*>(data), size));
   const std::vector<KumuloFileItem> items = ItemsOfListing(*reply);
