@@ -8,6 +8,7 @@ every count, and the count of replies sent that "wait_for_answers" waits for. A 
 reported on standard error. Safe to use from every connection thread.
 """
 
+import base64
 import json
 import os
 import sys
@@ -26,7 +27,7 @@ SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
     "skip_confirm", "http_location", "malformed_chunk", "millisecond_times",
 }
-TEXT_ACTIONS = {"raw_reply", "transfer_encoding"}
+TEXT_ACTIONS = {"raw_reply", "transfer_encoding", "body", "body_base64", "body_prefix"}
 ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | TEXT_ACTIONS
 RULE_KEYS = ACTIONS | {"match", "count"}
 
@@ -104,6 +105,8 @@ def validated(rules):
 
 
 def value_fits(key, value):
+    if key == "body_base64":
+        return isinstance(value, str) and is_base64(value)
     if key in NUMBER_ACTIONS or key == "count":
         return isinstance(value, (int, float)) and not isinstance(value, bool)
     if key in SWITCH_ACTIONS:
@@ -114,6 +117,14 @@ def value_fits(key, value):
             and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))
             and isinstance(value.get("headers", {}), dict)
             and all(isinstance(text, str) for text in value.get("headers", {}).values()))
+
+
+def is_base64(text):
+    try:
+        base64.b64decode(text, validate=True)
+    except ValueError:
+        return False
+    return True
 
 
 def rule_matches(match, request):

@@ -1,11 +1,13 @@
 """Writes a `Response` on a connection, honouring the faults that change how a reply looks.
 
-The head and a small body go out in one write; a file body follows in 1 MiB pieces read from disk
-into one reused buffer. The body is framed by its Content-Length unless a fault frames it in
+The body faults ("body", "body_base64", "body_prefix") change the body first. The head and a
+small body go out in one write; a file body follows in 1 MiB pieces read from disk into one
+reused buffer. The body is framed by its Content-Length unless a fault frames it in
 chunks, names another transfer coding, announces another length or none. Returns whether the
 connection must be closed afterwards.
 """
 
+from body_faults import apply_body_faults
 from wire import STREAM_PIECE, status_line
 
 
@@ -13,11 +15,12 @@ def write_response(sock, response, faults):
     """Sends `response`; `faults` is the merged action set of the fault plan for this request.
 
     Returns True when the connection has to be closed after this reply."""
+    apply_body_faults(response, faults)
     framing = Framing(response, faults)
     body = BodyStream(sock, render_head(response, framing, faults), framing, faults)
-    if response.file_body is None:
+    if response.body:
         body.write(response.body)
-    else:
+    if response.file_body is not None:
         stream_file(body, response.file_body)
     body.finish()
     return response.close or framing.closes or body.cut_short

@@ -1,5 +1,7 @@
 """The fault plan: matching, counts, reloading, and what each action does on the wire."""
 
+import base64
+import gzip
 import http.client
 import json
 import threading
@@ -46,7 +48,8 @@ class FaultPlanTest(ServiceTestCase):
         self.write_faults([{"match": {"path_prefix": PROFILE}, "status": 429}])
         self.assertEqual(self.statuses(PROFILE, 1), [429])
         for broken in ("[{", '[{"status": "503"}]', '[{"stall": 1}]', '{"status": 503}',
-                       '[{"match": {"path": "/"}, "close": true}]'):
+                       '[{"match": {"path": "/"}, "close": true}]',
+                       '[{"body_base64": "not Base64!"}]'):
             with open(self.faults_path, "w") as plan:
                 plan.write(broken)
             self.assertEqual(self.statuses(PROFILE, 1), [429], broken)
@@ -112,6 +115,37 @@ class FaultPlanTest(ServiceTestCase):
                 after = rest[len(body):]
                 self.assertTrue(after.startswith(b"HTTP/1.1 200 OK\r\n") if kept else after == b"",
                                 after[:100])
+
+    def test_body_actions_replace_or_prefix_the_body_keeping_status_and_connection(self):
+        listing_target = with_token("/v1/folders/")
+        listing = self.request("GET", listing_target)[2]
+        gzipped = gzip.compress(b'{"result": {"items": []}}')
+        page = "<html><body>Sign in</body></html>"
+        cases = [  # target, request headers, actions, status, body
+            (listing_target, {}, {"body": page}, 200, page.encode()),
+            (listing_target, {}, {"body": ""}, 200, b""),
+            (self.file_target, {}, {"body": "{}"}, 200, b"{}"),
+            (with_token("/v1/folders/bm8="), {}, {"body": '{"result": {"items": null}}'}, 404,
+             b'{"result": {"items": null}}'),
+            (with_token(PROFILE), {}, {"status": 503, "body": '"na\u00efve"'}, 503,
+             '"na\u00efve"'.encode()),
+            (with_token(PROFILE), {}, {"body_base64": base64.b64encode(gzipped).decode()}, 200,
+             gzipped),
+            (listing_target, {}, {"body_prefix": "\ufeff"}, 200, b"\xef\xbb\xbf" + listing),
+            (self.file_target, {"Range": "bytes=100-199"}, {"body_prefix": "\u00e9"}, 206,
+             b"\xc3\xa9" + CONTENT[100:200]),
+        ]
+        connection = self.connect()
+        self.addCleanup(connection.close)
+        for target, headers, action, status, body in cases:
+            with self.subTest(action=action, target=target):
+                self.write_faults([{"count": 1, **action}])
+                reply = self.request("GET", target, headers=headers, connection=connection)
+                self.assertEqual(reply[0], status)
+                self.assertEqual(reply[1]["Content-Length"], str(len(body)))
+                self.assertEqual(reply[2], body)
+        connections = {entry["connection"] for entry in self.log_entries()[-len(cases):]}
+        self.assertEqual(len(connections), 1)
 
     def test_long_header_adds_a_header_of_that_many_letters(self):
         self.write_faults([{"count": 1, "long_header": 100000}])
