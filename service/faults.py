@@ -27,7 +27,9 @@ SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
     "skip_confirm", "http_location", "malformed_chunk", "millisecond_times",
 }
-TEXT_ACTIONS = {"raw_reply", "transfer_encoding", "body", "body_base64", "body_prefix"}
+TEXT_ACTIONS = {
+    "raw_reply", "transfer_encoding", "body", "body_base64", "body_prefix", "add_header",
+}
 ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | TEXT_ACTIONS
 RULE_KEYS = ACTIONS | {"match", "count"}
 

@@ -1,6 +1,7 @@
 """Writes a `Response` on a connection, honouring the faults that change how a reply looks.
 
-The body faults ("body", "body_base64", "body_prefix") change the body first. The head and a
+The body faults ("body", "body_base64", "body_prefix") change the body first; "add_header" ends
+the head with one more line, exactly as given. The head and a
 small body go out in one write; a file body follows in 1 MiB pieces read from disk into one
 reused buffer. The body is framed by its Content-Length unless a fault frames it in
 chunks, names another transfer coding, announces another length or none. Returns whether the
@@ -61,6 +62,8 @@ def render_head(response, framing, faults):
     for name, value in headers:
         name = name.lower() if lowercase else name
         lines.append(f"{name}: {value}\r\n".encode("utf-8"))
+    if "add_header" in faults:
+        lines.append(faults["add_header"].encode("utf-8") + b"\r\n")
     lines.append(b"\r\n")
     return b"".join(lines)
 

@@ -153,6 +153,16 @@ class FaultPlanTest(ServiceTestCase):
                                               [("Connection", "close")]))
         self.assertIn(b"\r\nX-Long: " + b"l" * 100000 + b"\r\n", reply)
 
+    def test_add_header_ends_the_head_with_that_line(self):
+        self.write_faults([{"count": 1, "add_header": "Content-Encoding: gzip"}])
+        second = raw_request("GET", with_token(PROFILE), [("Connection", "close")])
+        reply = self.raw_exchange(raw_request("GET", with_token(PROFILE)) + second)
+        first_head, rest = reply.split(b"\r\n\r\n", 1)
+        self.assertTrue(first_head.endswith(b"\r\nContent-Encoding: gzip"), first_head)
+        self.assertIn(b"\r\nContent-Length: ", first_head)
+        self.assertIn(b"HTTP/1.1 200 OK\r\n", rest)
+        self.assertNotIn(b"Content-Encoding", rest)
+
     def test_lowercase_headers_keep_the_connection_open(self):
         self.write_faults([{"count": 1, "lowercase_headers": True}])
         second = raw_request("GET", with_token(PROFILE), [("Connection", "close")])
