@@ -25,7 +25,7 @@ NUMBER_ACTIONS = {
 }
 SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
-    "skip_confirm", "http_location", "malformed_chunk", "millisecond_times",
+    "skip_confirm", "http_location", "malformed_chunk", "millisecond_times", "reverse_entries",
 }
 TEXT_ACTIONS = {
     "raw_reply", "transfer_encoding", "body", "body_base64", "body_prefix", "add_header",
