@@ -187,6 +187,15 @@ class FaultPlanTest(ServiceTestCase):
                 self.assertEqual(body, CONTENT[first:last + 1])
                 self.assertEqual(headers["Content-Range"], f"bytes {first}-{last}/1000")
 
+    def test_range_total_delta_changes_only_the_stated_total(self):
+        for delta, total in ((5, 1005), (-1, 999)):
+            with self.subTest(delta=delta):
+                self.write_faults([{"count": 1, "range_total_delta": delta}])
+                status, headers, body = self.request("GET", self.file_target,
+                                                     headers={"Range": "bytes=100-199"})
+                self.assertEqual((status, body), (206, CONTENT[100:200]))
+                self.assertEqual(headers["Content-Range"], f"bytes 100-199/{total}")
+
     def test_ignore_range_answers_the_whole_file(self):
         self.write_faults([{"count": 1, "ignore_range": True}])
         status, _, body = self.request("GET", self.file_target, headers={"Range": "bytes=0-9"})
