@@ -21,7 +21,7 @@ LONGEST_WAIT_SECONDS = 60
 NUMBER_ACTIONS = {
     "status", "partial_body", "wrong_range_length", "stall_seconds", "idle_close_seconds",
     "reject_continue", "status_line_only", "chunked", "content_length", "long_header",
-    "shift_range", "wait_for_answers", "range_total_delta",
+    "shift_range", "wait_for_answers", "range_total_delta", "rate_bytes_per_second",
 }
 SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",

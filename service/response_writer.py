@@ -1,14 +1,15 @@
 """Writes a `Response` on a connection, honouring the faults that change how a reply looks.
 
 The body faults ("body", "body_base64", "body_prefix") change the body first; "add_header" ends
-the head with one more line, exactly as given. The head and a
-small body go out in one write; a file body follows in 1 MiB pieces read from disk into one
-reused buffer. The body is framed by its Content-Length unless a fault frames it in
-chunks, names another transfer coding, announces another length or none. Returns whether the
-connection must be closed afterwards.
+the head with one more line, exactly as given. The head and a small body go out in one write; a
+file body follows in 1 MiB pieces read from disk into one reused buffer; "rate_bytes_per_second"
+paces the body. The body is framed by its Content-Length unless a fault frames it in chunks,
+names another transfer coding, announces another length or none. Returns whether the connection
+must be closed afterwards.
 """
 
 from body_faults import apply_body_faults
+from pacing import Pacer
 from wire import STREAM_PIECE, status_line
 
 
@@ -70,10 +71,12 @@ def render_head(response, framing, faults):
 
 class BodyStream:
     """The bytes after the head: as they are or in chunks, cut off after the "partial_body" count
-    of bytes on the wire (chunk framing included) or after an announced "content_length"."""
+    of bytes on the wire (chunk framing included) or after an announced "content_length", and
+    paced when the fault plan sets a rate."""
 
     def __init__(self, sock, head, framing, faults):
-        self._sock = sock
+        rate = faults.get("rate_bytes_per_second", 0)
+        self._sock = Pacer(sock, rate, len(head)) if rate > 0 else sock
         self._pending = head  # goes out with the first body bytes, in one write
         self._chunk_size = framing.chunk_size
         self._malformed = bool(faults.get("malformed_chunk"))

@@ -7,6 +7,7 @@ import json
 import threading
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from .harness import ServiceTestCase, raw_request, with_token
 
@@ -18,9 +19,12 @@ class FaultPlanTest(ServiceTestCase):
     def setUp(self):
         super().setUp()
         self.make_file("Kumulo Vault Store/f.bin", CONTENT)
+        self.file_target = self.file_target_of("f.bin")
+
+    def file_target_of(self, name):
         items = self.get_json(with_token("/v1/folders/?depth=0"))["result"]["items"]
-        file_id = next(item["id"] for item in items if item["name"] == "f.bin")
-        self.file_target = with_token(f"/v1/files/{file_id}/")
+        file_id = next(item["id"] for item in items if item["name"] == name)
+        return with_token(f"/v1/files/{file_id}/")
 
     def statuses(self, target, times):
         return [self.request("GET", with_token(target))[0] for _ in range(times)]
@@ -200,6 +204,45 @@ class FaultPlanTest(ServiceTestCase):
         self.write_faults([{"count": 1, "ignore_range": True}])
         status, _, body = self.request("GET", self.file_target, headers={"Range": "bytes=0-9"})
         self.assertEqual((status, body), (200, CONTENT))
+
+    def timed_download(self, target):
+        """(seconds until half the body arrived, seconds until all of it, the body)."""
+        started = time.monotonic()
+        connection = self.connect()
+        try:
+            connection.request("GET", target)
+            reply = connection.getresponse()
+            first_half = reply.read(int(reply.headers["Content-Length"]) // 2)
+            half_seconds = time.monotonic() - started
+            body = first_half + reply.read()
+            return half_seconds, time.monotonic() - started, body
+        finally:
+            connection.close()
+
+    def test_rate_paces_bodies_from_memory_and_from_disk(self):
+        # 200,000 bytes at 100,000 bytes per second cannot arrive sooner than in 2 s, nor half of
+        # them sooner than in 1 s; the upper bound leaves room for a busy machine.
+        content = bytes(range(250)) * 800
+        self.make_file("Kumulo Vault Store/big.bin", content)
+        cases = [(with_token(PROFILE), {"body": "x" * 200000}, b"x" * 200000),
+                 (self.file_target_of("big.bin"), {}, content)]
+        for target, action, expected in cases:
+            with self.subTest(action=action):
+                self.write_faults([{"rate_bytes_per_second": 100000, **action}])
+                half_seconds, seconds, body = self.timed_download(target)
+                self.assertEqual(body, expected)
+                self.assertGreaterEqual(half_seconds, 0.9)
+                self.assertTrue(1.9 <= seconds <= 6, seconds)
+
+    def test_each_connection_gets_its_own_rate(self):
+        # Four 200,000-byte bodies at 100,000 bytes per second take 2 s side by side, but 8 s if
+        # the connections shared the rate.
+        self.write_faults([{"rate_bytes_per_second": 100000, "body": "y" * 200000}])
+        started = time.monotonic()
+        with ThreadPoolExecutor(4) as pool:
+            downloads = list(pool.map(self.timed_download, [with_token(PROFILE)] * 4))
+        self.assertLess(time.monotonic() - started, 7)
+        self.assertEqual([body for _, _, body in downloads], [b"y" * 200000] * 4)
 
     def test_stall_delays_the_reply(self):
         self.write_faults([{"count": 1, "stall_seconds": 1.0}])
