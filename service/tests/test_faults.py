@@ -4,6 +4,7 @@ import base64
 import gzip
 import http.client
 import json
+import socket
 import threading
 import time
 import unittest
@@ -275,6 +276,45 @@ class FaultPlanTest(ServiceTestCase):
         ids = [entry["connection"] for entry in self.log_entries()[-3:]]
         self.assertEqual(ids[0], ids[1])
         self.assertNotEqual(ids[1], ids[2])
+
+    def handshake(self):
+        """A new TLS connection to the service, closed when the test ends; raises OSError when
+        the service ends it."""
+        plain = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+        self.addCleanup(plain.close)
+        tls = self.tls_context().wrap_socket(plain, server_hostname="localhost")
+        self.addCleanup(tls.close)
+        return tls
+
+    def handshake_once_admitted(self):
+        """A new TLS connection, tried again while the service has yet to notice that a
+        connection the test closed is gone."""
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                return self.handshake()
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+
+    def test_max_connections_turns_away_connections_beyond_the_live_ones(self):
+        leaving, _ = self.handshake(), self.handshake()
+        self.write_faults([{"match": {"path_prefix": "/nowhere"}, "count": 0,
+                            "max_connections": 2}, {"max_connections": 3}])
+        with self.assertRaises(OSError) as refusal:
+            self.handshake()
+        self.assertNotIsInstance(refusal.exception, TimeoutError)
+        leaving.close()
+        admitted = self.handshake_once_admitted()
+        admitted.sendall(raw_request("GET", with_token(PROFILE), [("Connection", "close")]))
+        self.assertTrue(admitted.recv(100).startswith(b"HTTP/1.1 200 OK\r\n"))
+        last = self.log_entries()[-1]
+        self.assertNotIn("faults", last)
+        self.assertEqual(last["connection"], 4, "turned away connections take no number")
+        self.write_faults([])
+        for _ in range(3):
+            self.handshake()
 
     def test_profile_error_answers_200_with_root_error(self):
         self.write_faults([{"match": {"path_prefix": PROFILE}, "profile_error": True}])
