@@ -106,6 +106,7 @@ def serve(service, context, listener):
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         tls = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
         connection = Connection(service, tls, next(numbers))
+        # A daemon thread: a reply stalled or paced by the fault plan never delays the stop.
         threading.Thread(target=connection.run, daemon=True).start()
 
 
