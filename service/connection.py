@@ -41,6 +41,7 @@ class Connection:
             if self.rfile is not None:
                 self.rfile.close()
             self.sock.close()
+            self.service.live_connections.release()
 
     def serve_next(self):
         """Answers one request; False when the connection is to be closed."""

@@ -7,7 +7,9 @@ Fault actions: "ignore_range" answers 200 with the whole file, and "wrong_range_
 answers a 206 whose body is d bytes longer (or shorter, for d < 0) than the range asked for,
 within the file, with a Content-Range that states the bytes sent; "shift_range": d answers the
 range moved d bytes later (earlier for d < 0), as far as the file allows, also with a
-Content-Range that states the bytes sent.
+Content-Range that states the bytes sent; "range_total_delta": d states in a 206's Content-Range
+a total size d bytes larger (smaller for d < 0) than the file's, as a file that changed after it
+was listed would show, and sends the same bytes.
 """
 
 import os
@@ -35,7 +37,8 @@ def download(account, request, file_id, faults):
     first, length = span
     first = min(max(0, first + int(faults.get("shift_range", 0))), size - 1)
     length = max(0, min(size - first, length + int(faults.get("wrong_range_length", 0))))
-    content_range = f"bytes {first}-{first + length - 1}/{size}"
+    total = size + int(faults.get("range_total_delta", 0))
+    content_range = f"bytes {first}-{first + length - 1}/{total}"
     return file_reply(206, path, first, length, [("Content-Range", content_range)])
 
 

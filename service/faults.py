@@ -5,9 +5,12 @@ the decoded path without query, "headers": {name: value prefix}}), an optional "
 applies to the next n matching requests; absent means always) and one or more actions. The file
 is read again whenever its modification time, size or inode changes; reading it again restarts
 every count, and the count of replies sent that "wait_for_answers" waits for. A file that cannot be read or parsed leaves the previous plan in force and is
-reported on standard error. Safe to use from every connection thread.
+reported on standard error. "max_connections" is no action on requests: it limits the live
+connections while a rule holds it, whatever the rule's match and count. Safe to use from every
+connection thread.
 """
 
+import base64
 import json
 import os
 import sys
@@ -20,14 +23,21 @@ LONGEST_WAIT_SECONDS = 60
 NUMBER_ACTIONS = {
     "status", "partial_body", "wrong_range_length", "stall_seconds", "idle_close_seconds",
     "reject_continue", "status_line_only", "chunked", "content_length", "long_header",
-    "shift_range", "wait_for_answers",
+    "shift_range", "wait_for_answers", "range_total_delta", "rate_bytes_per_second",
+    "max_connections",
 }
 SWITCH_ACTIONS = {
     "close", "ignore_range", "no_content_length", "profile_error", "lowercase_headers",
-    "skip_confirm", "http_location", "malformed_chunk", "millisecond_times",
+    "skip_confirm", "http_location", "malformed_chunk", "millisecond_times", "reverse_entries",
 }
-TEXT_ACTIONS = {"raw_reply", "transfer_encoding"}
+TEXT_ACTIONS = {
+    "raw_reply", "transfer_encoding", "body", "body_base64", "body_prefix", "add_header",
+}
 ACTIONS = NUMBER_ACTIONS | SWITCH_ACTIONS | TEXT_ACTIONS
+# Actions on the connections rather than on requests: the first rule that holds one acts while it
+# is in the plan, whatever its match and count.
+CONNECTION_ACTIONS = {"max_connections"}
+REQUEST_ACTIONS = ACTIONS - CONNECTION_ACTIONS
 RULE_KEYS = ACTIONS | {"match", "count"}
 
 
@@ -53,9 +63,18 @@ class FaultPlan:
                     if "count" in rule:
                         rule["count"] -= 1
                     for key, value in rule.items():
-                        if key in ACTIONS:
+                        if key in REQUEST_ACTIONS:
                             merged.setdefault(key, value)
             return merged
+
+    def connection_limit(self):
+        """The "max_connections" of the first rule that holds one, or None."""
+        if self._path is None:
+            return None
+        with self._lock:
+            self._reload_if_changed()
+            return next((int(rule["max_connections"]) for rule in self._rules
+                         if "max_connections" in rule), None)
 
     def note_answered(self):
         """Counts a reply sent in full."""
@@ -104,6 +123,8 @@ def validated(rules):
 
 
 def value_fits(key, value):
+    if key == "body_base64":
+        return isinstance(value, str) and is_base64(value)
     if key in NUMBER_ACTIONS or key == "count":
         return isinstance(value, (int, float)) and not isinstance(value, bool)
     if key in SWITCH_ACTIONS:
@@ -114,6 +135,14 @@ def value_fits(key, value):
             and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))
             and isinstance(value.get("headers", {}), dict)
             and all(isinstance(text, str) for text in value.get("headers", {}).values()))
+
+
+def is_base64(text):
+    try:
+        base64.b64decode(text, validate=True)
+    except ValueError:
+        return False
+    return True
 
 
 def rule_matches(match, request):

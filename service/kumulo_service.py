@@ -6,7 +6,9 @@ Usage: kumulo_service.py --root DIR --port N --cert C --key K [--host 127.0.0.1]
        [--password P] [--skip-confirm] [--http-location]
 
 Prints "listening on HOST:PORT" once it accepts connections (port 0 picks a free port) and
-stops cleanly on SIGTERM or SIGINT. Each connection is served by a thread of its own.
+stops cleanly on SIGTERM or SIGINT. Each connection is served by a thread of its own. While
+the fault plan holds "max_connections": n, a connection accepted when n are live is closed at
+once, before its TLS handshake, and neither logged nor numbered.
 """
 
 import argparse
@@ -21,6 +23,7 @@ from access_tokens import TokenStore
 from account import Account
 from connection import Connection
 from faults import FaultPlan
+from live_connections import LiveConnections
 from request_log import RequestLog
 from settings import load_settings
 from signin_state import SignInState
@@ -38,6 +41,7 @@ class Service:
         self.account = Account(options.root)
         self.tokens = TokenStore(options.tokens)
         self.faults = FaultPlan(options.faults)
+        self.live_connections = LiveConnections()
         self.log = RequestLog(options.log)
         self.signin = SignInState(options.skip_confirm, options.http_location)
         self.port = None
@@ -96,9 +100,13 @@ def serve(service, context, listener):
             sock, _ = listener.accept()
         except TimeoutError:
             continue
+        if not service.live_connections.admit(service.faults.connection_limit()):
+            sock.close()  # before the TLS handshake, as a server at its connection limit does
+            continue
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         tls = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
         connection = Connection(service, tls, next(numbers))
+        # A daemon thread: a reply stalled or paced by the fault plan never delays the stop.
         threading.Thread(target=connection.run, daemon=True).start()
 
 

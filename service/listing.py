@@ -4,8 +4,9 @@ Each entry carries "name", "path" (encoded), "id" (files only), "mount_point" (t
 that have one), "size" (0 for folders) and "mtime", "ctime", "birth_time" in milliseconds since
 1970, whole seconds as the real service states them (a multiple of 1000) unless the fault
 "millisecond_times" asks for the milliseconds of the disk's times. A whole-subtree listing puts every folder before its content; entries of one folder are in
-name order. Links are followed, a folder already on the walked path is not entered again, and
-entries that are neither files nor folders are left out. Entries are written as JSON text
+name order. The fault "reverse_entries" states the entries in the reverse order, every folder
+after its content. Links are followed, a folder already on the walked path is not entered again,
+and entries that are neither files nor folders are left out. Entries are written as JSON text
 directly, because a listing may hold hundreds of thousands of them.
 """
 
@@ -35,6 +36,8 @@ def list_folder(account, request, encoded_path, faults):
     walker = SubtreeWalker(account, int(depth_text), bool(faults.get("millisecond_times")))
     prefix = b"/".join(os.fsencode(name) for name in names)
     walker.walk(names, encoded_path.rstrip("/"), prefix, path, 1, {same_file(os.stat(path))})
+    if faults.get("reverse_entries"):
+        walker.items.reverse()
     body = '{"result": {"items": [' + ", ".join(walker.items) + "]}}"
     return Response(200, [JSON_TYPE], body.encode("utf-8"))
 

@@ -1,11 +1,15 @@
 """Writes a `Response` on a connection, honouring the faults that change how a reply looks.
 
-The head and a small body go out in one write; a file body follows in 1 MiB pieces read from disk
-into one reused buffer. The body is framed by its Content-Length unless a fault frames it in
-chunks, names another transfer coding, announces another length or none. Returns whether the
-connection must be closed afterwards.
+The body faults ("body", "body_base64", "body_prefix") change the body first; "add_header" ends
+the head with one more line, exactly as given. The head and a small body go out in one write; a
+file body follows in 1 MiB pieces read from disk into one reused buffer; "rate_bytes_per_second"
+paces the body. The body is framed by its Content-Length unless a fault frames it in chunks,
+names another transfer coding, announces another length or none. Returns whether the connection
+must be closed afterwards.
 """
 
+from body_faults import apply_body_faults
+from pacing import Pacer
 from wire import STREAM_PIECE, status_line
 
 
@@ -13,11 +17,12 @@ def write_response(sock, response, faults):
     """Sends `response`; `faults` is the merged action set of the fault plan for this request.
 
     Returns True when the connection has to be closed after this reply."""
+    apply_body_faults(response, faults)
     framing = Framing(response, faults)
     body = BodyStream(sock, render_head(response, framing, faults), framing, faults)
-    if response.file_body is None:
+    if response.body:
         body.write(response.body)
-    else:
+    if response.file_body is not None:
         stream_file(body, response.file_body)
     body.finish()
     return response.close or framing.closes or body.cut_short
@@ -58,16 +63,20 @@ def render_head(response, framing, faults):
     for name, value in headers:
         name = name.lower() if lowercase else name
         lines.append(f"{name}: {value}\r\n".encode("utf-8"))
+    if "add_header" in faults:
+        lines.append(faults["add_header"].encode("utf-8") + b"\r\n")
     lines.append(b"\r\n")
     return b"".join(lines)
 
 
 class BodyStream:
     """The bytes after the head: as they are or in chunks, cut off after the "partial_body" count
-    of bytes on the wire (chunk framing included) or after an announced "content_length"."""
+    of bytes on the wire (chunk framing included) or after an announced "content_length", and
+    paced when the fault plan sets a rate."""
 
     def __init__(self, sock, head, framing, faults):
-        self._sock = sock
+        rate = faults.get("rate_bytes_per_second", 0)
+        self._sock = Pacer(sock, rate, len(head)) if rate > 0 else sock
         self._pending = head  # goes out with the first body bytes, in one write
         self._chunk_size = framing.chunk_size
         self._malformed = bool(faults.get("malformed_chunk"))

@@ -102,6 +102,8 @@ class FileBody:
 
 @dataclass
 class Response:
+    """A reply; its body is `body`, followed by the bytes of `file_body` when it has one."""
+
     status: int
     headers: list = field(default_factory=list)
     body: bytes = b""
@@ -109,7 +111,7 @@ class Response:
     close: bool = False
 
     def body_length(self):
-        return self.file_body.length if self.file_body else len(self.body)
+        return len(self.body) + (self.file_body.length if self.file_body else 0)
 
 
 def json_reply(status, value, headers=()):

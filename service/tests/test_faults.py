@@ -1,10 +1,14 @@
 """The fault plan: matching, counts, reloading, and what each action does on the wire."""
 
+import base64
+import gzip
 import http.client
 import json
+import socket
 import threading
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from .harness import ServiceTestCase, raw_request, with_token
 
@@ -16,9 +20,12 @@ class FaultPlanTest(ServiceTestCase):
     def setUp(self):
         super().setUp()
         self.make_file("Kumulo Vault Store/f.bin", CONTENT)
+        self.file_target = self.file_target_of("f.bin")
+
+    def file_target_of(self, name):
         items = self.get_json(with_token("/v1/folders/?depth=0"))["result"]["items"]
-        file_id = next(item["id"] for item in items if item["name"] == "f.bin")
-        self.file_target = with_token(f"/v1/files/{file_id}/")
+        file_id = next(item["id"] for item in items if item["name"] == name)
+        return with_token(f"/v1/files/{file_id}/")
 
     def statuses(self, target, times):
         return [self.request("GET", with_token(target))[0] for _ in range(times)]
@@ -46,7 +53,8 @@ class FaultPlanTest(ServiceTestCase):
         self.write_faults([{"match": {"path_prefix": PROFILE}, "status": 429}])
         self.assertEqual(self.statuses(PROFILE, 1), [429])
         for broken in ("[{", '[{"status": "503"}]', '[{"stall": 1}]', '{"status": 503}',
-                       '[{"match": {"path": "/"}, "close": true}]'):
+                       '[{"match": {"path": "/"}, "close": true}]',
+                       '[{"body_base64": "not Base64!"}]'):
             with open(self.faults_path, "w") as plan:
                 plan.write(broken)
             self.assertEqual(self.statuses(PROFILE, 1), [429], broken)
@@ -113,11 +121,52 @@ class FaultPlanTest(ServiceTestCase):
                 self.assertTrue(after.startswith(b"HTTP/1.1 200 OK\r\n") if kept else after == b"",
                                 after[:100])
 
+    def test_body_actions_replace_or_prefix_the_body_keeping_status_and_connection(self):
+        listing_target = with_token("/v1/folders/")
+        listing = self.request("GET", listing_target)[2]
+        gzipped = gzip.compress(b'{"result": {"items": []}}')
+        page = "<html><body>Sign in</body></html>"
+        cases = [  # target, request headers, actions, status, body
+            (listing_target, {}, {"body": page}, 200, page.encode()),
+            (listing_target, {}, {"body": ""}, 200, b""),
+            (self.file_target, {}, {"body": "{}"}, 200, b"{}"),
+            (with_token("/v1/folders/bm8="), {}, {"body": '{"result": {"items": null}}'}, 404,
+             b'{"result": {"items": null}}'),
+            (with_token(PROFILE), {}, {"status": 503, "body": '"na\u00efve"'}, 503,
+             '"na\u00efve"'.encode()),
+            (with_token(PROFILE), {}, {"body_base64": base64.b64encode(gzipped).decode()}, 200,
+             gzipped),
+            (listing_target, {}, {"body_prefix": "\ufeff"}, 200, b"\xef\xbb\xbf" + listing),
+            (self.file_target, {"Range": "bytes=100-199"}, {"body_prefix": "\u00e9"}, 206,
+             b"\xc3\xa9" + CONTENT[100:200]),
+        ]
+        connection = self.connect()
+        self.addCleanup(connection.close)
+        for target, headers, action, status, body in cases:
+            with self.subTest(action=action, target=target):
+                self.write_faults([{"count": 1, **action}])
+                reply = self.request("GET", target, headers=headers, connection=connection)
+                self.assertEqual(reply[0], status)
+                self.assertEqual(reply[1]["Content-Length"], str(len(body)))
+                self.assertEqual(reply[2], body)
+        connections = {entry["connection"] for entry in self.log_entries()[-len(cases):]}
+        self.assertEqual(len(connections), 1)
+
     def test_long_header_adds_a_header_of_that_many_letters(self):
         self.write_faults([{"count": 1, "long_header": 100000}])
         reply = self.raw_exchange(raw_request("GET", with_token(PROFILE),
                                               [("Connection", "close")]))
         self.assertIn(b"\r\nX-Long: " + b"l" * 100000 + b"\r\n", reply)
+
+    def test_add_header_ends_the_head_with_that_line(self):
+        self.write_faults([{"count": 1, "add_header": "Content-Encoding: gzip"}])
+        second = raw_request("GET", with_token(PROFILE), [("Connection", "close")])
+        reply = self.raw_exchange(raw_request("GET", with_token(PROFILE)) + second)
+        first_head, rest = reply.split(b"\r\n\r\n", 1)
+        self.assertTrue(first_head.endswith(b"\r\nContent-Encoding: gzip"), first_head)
+        self.assertIn(b"\r\nContent-Length: ", first_head)
+        self.assertIn(b"HTTP/1.1 200 OK\r\n", rest)
+        self.assertNotIn(b"Content-Encoding", rest)
 
     def test_lowercase_headers_keep_the_connection_open(self):
         self.write_faults([{"count": 1, "lowercase_headers": True}])
@@ -143,10 +192,58 @@ class FaultPlanTest(ServiceTestCase):
                 self.assertEqual(body, CONTENT[first:last + 1])
                 self.assertEqual(headers["Content-Range"], f"bytes {first}-{last}/1000")
 
+    def test_range_total_delta_changes_only_the_stated_total(self):
+        for delta, total in ((5, 1005), (-1, 999)):
+            with self.subTest(delta=delta):
+                self.write_faults([{"count": 1, "range_total_delta": delta}])
+                status, headers, body = self.request("GET", self.file_target,
+                                                     headers={"Range": "bytes=100-199"})
+                self.assertEqual((status, body), (206, CONTENT[100:200]))
+                self.assertEqual(headers["Content-Range"], f"bytes 100-199/{total}")
+
     def test_ignore_range_answers_the_whole_file(self):
         self.write_faults([{"count": 1, "ignore_range": True}])
         status, _, body = self.request("GET", self.file_target, headers={"Range": "bytes=0-9"})
         self.assertEqual((status, body), (200, CONTENT))
+
+    def timed_download(self, target):
+        """(seconds until half the body arrived, seconds until all of it, the body)."""
+        started = time.monotonic()
+        connection = self.connect()
+        try:
+            connection.request("GET", target)
+            reply = connection.getresponse()
+            first_half = reply.read(int(reply.headers["Content-Length"]) // 2)
+            half_seconds = time.monotonic() - started
+            body = first_half + reply.read()
+            return half_seconds, time.monotonic() - started, body
+        finally:
+            connection.close()
+
+    def test_rate_paces_bodies_from_memory_and_from_disk(self):
+        # 200,000 bytes at 100,000 bytes per second cannot arrive sooner than in 2 s, nor half of
+        # them sooner than in 1 s; the upper bound leaves room for a busy machine.
+        content = bytes(range(250)) * 800
+        self.make_file("Kumulo Vault Store/big.bin", content)
+        cases = [(with_token(PROFILE), {"body": "x" * 200000}, b"x" * 200000),
+                 (self.file_target_of("big.bin"), {}, content)]
+        for target, action, expected in cases:
+            with self.subTest(action=action):
+                self.write_faults([{"rate_bytes_per_second": 100000, **action}])
+                half_seconds, seconds, body = self.timed_download(target)
+                self.assertEqual(body, expected)
+                self.assertGreaterEqual(half_seconds, 0.9)
+                self.assertTrue(1.9 <= seconds <= 6, seconds)
+
+    def test_each_connection_gets_its_own_rate(self):
+        # Four 200,000-byte bodies at 100,000 bytes per second take 2 s side by side, but 8 s if
+        # the connections shared the rate.
+        self.write_faults([{"rate_bytes_per_second": 100000, "body": "y" * 200000}])
+        started = time.monotonic()
+        with ThreadPoolExecutor(4) as pool:
+            downloads = list(pool.map(self.timed_download, [with_token(PROFILE)] * 4))
+        self.assertLess(time.monotonic() - started, 7)
+        self.assertEqual([body for _, _, body in downloads], [b"y" * 200000] * 4)
 
     def test_stall_delays_the_reply(self):
         self.write_faults([{"count": 1, "stall_seconds": 1.0}])
@@ -179,6 +276,45 @@ class FaultPlanTest(ServiceTestCase):
         ids = [entry["connection"] for entry in self.log_entries()[-3:]]
         self.assertEqual(ids[0], ids[1])
         self.assertNotEqual(ids[1], ids[2])
+
+    def handshake(self):
+        """A new TLS connection to the service, closed when the test ends; raises OSError when
+        the service ends it."""
+        plain = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+        self.addCleanup(plain.close)
+        tls = self.tls_context().wrap_socket(plain, server_hostname="localhost")
+        self.addCleanup(tls.close)
+        return tls
+
+    def handshake_once_admitted(self):
+        """A new TLS connection, tried again while the service has yet to notice that a
+        connection the test closed is gone."""
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                return self.handshake()
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+
+    def test_max_connections_turns_away_connections_beyond_the_live_ones(self):
+        leaving, _ = self.handshake(), self.handshake()
+        self.write_faults([{"match": {"path_prefix": "/nowhere"}, "count": 0,
+                            "max_connections": 2}, {"max_connections": 3}])
+        with self.assertRaises(OSError) as refusal:
+            self.handshake()
+        self.assertNotIsInstance(refusal.exception, TimeoutError)
+        leaving.close()
+        admitted = self.handshake_once_admitted()
+        admitted.sendall(raw_request("GET", with_token(PROFILE), [("Connection", "close")]))
+        self.assertTrue(admitted.recv(100).startswith(b"HTTP/1.1 200 OK\r\n"))
+        last = self.log_entries()[-1]
+        self.assertNotIn("faults", last)
+        self.assertEqual(last["connection"], 4, "turned away connections take no number")
+        self.write_faults([])
+        for _ in range(3):
+            self.handshake()
 
     def test_profile_error_answers_200_with_root_error(self):
         self.write_faults([{"match": {"path_prefix": PROFILE}, "profile_error": True}])

@@ -86,6 +86,14 @@ class ListingTest(ServiceTestCase):
             self.assertTrue(parent == vault or paths[parent]["name"] in ("docs", "sub"))
         self.assertEqual(len(self.items("/", deep=True)), 11)
 
+    def test_reverse_entries_fault_puts_each_folder_after_its_content(self):
+        self.write_faults([{"match": {"path_prefix": "/v1/folders"}, "reverse_entries": True}])
+        cases = [("/", False, ["Photos", "Other", VAULT]),
+                 (self.path_of(VAULT), True, ["empty", "b.txt", "sub", "a.txt", "docs"])]
+        for path, deep, names in cases:
+            with self.subTest(path=path, deep=deep):
+                self.assertEqual([item["name"] for item in self.items(path, deep)], names)
+
     def test_depth_counts_levels(self):
         items = self.get_json(with_token("/v1/folders/?depth=2"))["result"]["items"]
         self.assertEqual(len(items), 7)

@@ -2,6 +2,7 @@
 
 import json
 import signal
+import socket
 import subprocess
 import sys
 import unittest
@@ -20,6 +21,16 @@ class ServiceTest(ServiceTestCase):
         other.send_signal(signal.SIGINT)
         self.assertEqual(other.wait(10), 0)
         other.stdout.close()
+
+    def test_a_reply_stalled_for_long_does_not_hold_up_the_stop(self):
+        self.write_faults([{"match": {"path_prefix": "/v1/user/profile"}, "stall_seconds": 600}])
+        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as plain:
+            with self.tls_context().wrap_socket(plain, server_hostname="localhost") as stalled:
+                stalled.sendall(raw_request("GET", with_token("/v1/user/profile")))
+                self.assertEqual(self.request("GET", with_token("/v1/folders/"))[0], 200)
+                self.process.send_signal(signal.SIGTERM)
+                self.assertEqual(self.process.wait(10), 0)
+                self.assertEqual(stalled.recv(100), b"")
 
     def test_log_records_what_was_sent_exactly(self):
         target = with_token("/v1/folders/?depth=0&x=%C3%A9+1")
