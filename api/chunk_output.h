@@ -17,8 +17,6 @@ class ChunkOutput {
   // follows the bytes already written; a chunk beyond them is held (it takes over `bytes`) until
   // the chunks before it are written. False once the stream failed.
   bool Put(std::int64_t offset, std::vector<char>& bytes);
-  // Chunks waiting for an earlier one.
-  std::size_t HeldCount() const { return held_.size(); }
 
  private:
   void WriteInOrder(std::int64_t offset, const std::vector<char>& bytes);

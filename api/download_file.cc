@@ -22,6 +22,8 @@ bool FileIdIsValid(const std::string& id) {
 
 bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
                              void (*callback)(std::int64_t)) {
+  last_download_failure = DownloadFailure::other;
+  last_download_status = 0;
   if (wantSize < 0) return false;
   if (!FileIdIsValid(encoded_file_id)) {
     std::cerr << "Invalid File id" << std::endl;
@@ -29,8 +31,12 @@ bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std
   }
   const std::string target = API_Files + "/" + URLencode(encoded_file_id) + "/";
   try {
-    DownloadMaster master(*download_pool, out, wantSize, callback);
-    return master.Run(target, WideChartoUTF8(access_token));
+    DownloadMaster master(*download_pool, out, wantSize, callback,
+                          [this] { return TokenAccepted(); });
+    const bool done = master.Run(target, WideChartoUTF8(access_token));
+    last_download_failure = master.failure();
+    last_download_status = master.refused_status();
+    return done;
   } catch (const std::exception&) {
     return false;  // no thread or memory to be had, or the caller's stream threw
   }

@@ -2,6 +2,7 @@
 // with the request being composed and the last response received.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -98,11 +99,34 @@ class KUMULO_EXPORT HttpsClient {
   // next request reconnects and authenticates the server again. Owner thread only.
   void Reset();
 
+  // Whether the last exchange failed because the service sent nothing for the receive time-out
+  // (false after one that got its response). A silent service costs two such attempts at most,
+  // the second on a new connection, not five.
+  bool TimedOut() const { return timed_out; }
+
+  // Whether a request that got `status` (0: no response at all) may succeed when it is sent
+  // again: no response, 408, 429 and the 5xx statuses. Every other status is the service's
+  // final answer, redirections included (they are never followed).
+  static bool IsWorthRepeating(std::int32_t status);
+
   request_data request;
   response_data response;
 
  private:
-  static constexpr int kAttempts = 5;  // of every exchange, a plain request or an upload
+  static constexpr int kAttempts = 5;        // of every exchange, a plain request or an upload
+  static constexpr int kSilentAttempts = 2;  // of those, how many may end in the time-out
+
+  // A download worker opens its connection on its own thread, where a failure to connect ends
+  // the worker instead of the process, and the download watches the bytes arriving on it.
+  friend class threadwork;
+  struct Unconnected {};
+  // Sets the client up without connecting: the first request connects, and a connection that
+  // cannot be made fails that request's attempts (Unreachable()). Never ends the process.
+  explicit HttpsClient(Unconnected);
+  // Whether no attempt of the last exchange could connect.
+  bool Unreachable() const { return unreachable; }
+  // Response bytes received over the client's life; read from any thread.
+  std::uint64_t ReceivedBytes() const { return received_bytes.load(std::memory_order_relaxed); }
 
   int send();
   int sendfile(std::ifstream& infile, std::string filename, ProgressCallback callback);
@@ -133,7 +157,10 @@ class KUMULO_EXPORT HttpsClient {
   x509_st* cert = nullptr;    // the trust anchor; owned
   bio_st* certbio = nullptr;  // memory BIO over the anchor's PEM text; owned
 
-  bool connected = false;  // the chain holds an authenticated connection
+  bool connected = false;    // the chain holds an authenticated connection
+  bool timed_out = false;    // the last exchange ended in the receive time-out
+  bool unreachable = false;  // no attempt of the last exchange could connect
+  std::atomic<std::uint64_t> received_bytes{0};
 
   // Shared with Abort() on other threads; guarded by abort_mutex.
   std::mutex abort_mutex;

@@ -24,16 +24,25 @@ int HttpsClient::send() {
   platform::SigpipeGuard no_sigpipe;
   AddHostHeader();
   if (!request.body.empty()) AddHeader("Content-Length", std::to_string(request.body.size()));
+  unreachable = true;
+  int silent = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    timed_out = false;
     if (!EnsureConnected()) continue;
+    unreachable = false;
     // Write failures are not judged here: the server may have answered before it stopped
     // reading, and a dead connection shows itself at the status line.
     WriteRequestHead();
     WriteBytes(request.body.data(), request.body.size());
     Flush();
     if (ReceiveResponse()) return 0;
+    if (timed_out && ++silent == kSilentAttempts) break;
   }
   return 1;
+}
+
+bool HttpsClient::IsWorthRepeating(std::int32_t status) {
+  return status == 0 || status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
 
 void HttpsClient::SetRequestLine(const char* verb, std::string target) {
@@ -67,6 +76,7 @@ void HttpsClient::Flush() { BIO_flush(bio); }
 bool HttpsClient::ReceiveResponse() {
   BioSource source(bio);
   const ResponseEnd end = ReadResponse(source, response);
+  timed_out = end == ResponseEnd::incomplete && source.TimedOut();
   if (end != ResponseEnd::kept_open) Disconnect();
   return end != ResponseEnd::incomplete;
 }

@@ -62,11 +62,13 @@ std::string KumuloAPI::ResponseText() const {
   return std::string(response.body.begin(), response.body.end());
 }
 
+// A token the service rejects shows as a failed request or as an "error" member.
+bool KumuloAPI::TokenAccepted() {
+  const std::shared_ptr<jsonitem> profile = GetUserProfile();
+  return profile && (*profile)["error"]->type == 0;
+}
+
 bool KumuloAPI::prepare() {
-  if (!access_token.empty()) {
-    // A token the service rejects shows as a failed request or as an "error" member.
-    const std::shared_ptr<jsonitem> profile = GetUserProfile();
-    if (profile && (*profile)["error"]->type == 0) return true;
-  }
+  if (!access_token.empty() && TokenAccepted()) return true;
   return authenticate_Web() == 0;
 }

@@ -32,6 +32,15 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
  public:
   enum copymode : int { copy = 0, move = 1 };
 
+  // Why a DownloadFile returned false.
+  enum class DownloadFailure {
+    none,       // it did not: the last download succeeded
+    refused,    // the service gave a final status for the file (LastDownloadStatus())
+    changed,    // the service states another size than the one asked for: the file changed
+    timed_out,  // no byte arrived for the receive time-out, or the file came too slowly
+    other,      // anything else: an invalid id or size, wrong replies, no connection, the output
+  };
+
   KumuloAPI();
   ~KumuloAPI();
 
@@ -43,6 +52,9 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // or one granted after the web sign-in (which saves it). False when the sign-in is cancelled or
   // the grant fails. Prints nothing itself.
   bool prepare();
+
+  // One profile request: true when the service accepts the token held.
+  bool TokenAccepted();
 
   // Sign-in at the console (e-mail, password read without echo, confirmation by number) followed
   // by the grant. 0 when a token was granted, 1 on any failure (with a message on standard output).
@@ -94,13 +106,20 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // Downloads the remote file `encoded_file_id` (an id as listings state it: letters, digits,
   // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to maxdownloadthread
   // connections of its own at once (at least one), each fetching ranges of 64 MiB. Ranges are
-  // written at their own offsets as they arrive when `out` can seek, and in file order otherwise.
+  // written at their own offsets as they arrive when `out` can seek, and in file order otherwise;
+  // no range is asked for that starts more than maxdownloadthread + 1 ranges beyond the first
+  // one still missing, so a late first range holds up the rest instead of letting them pile up.
   // `callback` (may be null) gets progress values in bytes on the calling thread, the last one
-  // the size. True when all of the file was written; false for a negative size, an invalid id
-  // ("Invalid File id" on standard error), a failed output, or a file that could not be had (a
-  // request refused 30 times in a row, a reply that was wrong six times, or no reply for three
-  // minutes). Returns only once every worker has ended. The connections it opened are kept for
-  // the next downloads of this object and closed after 30 seconds idle or when the object goes.
+  // the size. True when all of the file was written. False, with LastDownloadFailure() saying
+  // why, for a negative size or an invalid id ("Invalid File id" on standard error), a final
+  // status (a 401 after the token was found accepted once more, any other status but 200, 206,
+  // 408, 429 and 5xx at once), a Content-Range whose total is not `wantSize`, a request refused
+  // 30 times in a row, a reply that was wrong six times, no byte for three minutes on every
+  // connection, a file slower than three minutes plus one second per 16 KiB, no connection that
+  // could be made, or a failed output. A connection that cannot be made costs its worker only:
+  // the download goes on over the others. Returns only once every worker has ended. The
+  // connections it opened are kept for the next downloads of this object and closed after 30
+  // seconds idle or when the object goes.
   bool DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
                     void (*callback)(std::int64_t));
   // The same into the local file `filename` (a path, "\\" or "/" between its parts), or to
@@ -113,6 +132,10 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // The same with the id as wide text and no progress reports.
   bool DownloadFile(const std::wstring& encoded_file_id, const std::wstring& filename,
                     std::int64_t wantSize);
+  // Why the last DownloadFile of this object returned false (none after one that returned true),
+  // and the final status that refused it (0 unless refused).
+  DownloadFailure LastDownloadFailure() const { return last_download_failure; }
+  std::int32_t LastDownloadStatus() const { return last_download_status; }
 
   // Uploads the local file `infilename` (a path, "\\" or "/" between its parts) into the folder
   // `encoded_path` under the file's own name, announcing it with "Expect: 100-continue" so that
@@ -162,4 +185,6 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   std::string referer;  // target of the last console sign-in request
   std::wstring access_token;
   std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
+  DownloadFailure last_download_failure = DownloadFailure::none;
+  std::int32_t last_download_status = 0;
 };

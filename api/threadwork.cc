@@ -6,7 +6,8 @@
 #include "api/download_timings.h"
 
 threadwork::threadwork(std::string url, std::string token)
-    : threadwork(std::move(url), std::move(token), std::make_unique<HttpsClient>()) {}
+    : threadwork(std::move(url), std::move(token),
+                 std::unique_ptr<HttpsClient>(new HttpsClient(HttpsClient::Unconnected{}))) {}
 
 threadwork::threadwork(std::string url, std::string token, std::unique_ptr<HttpsClient> connection)
     : kumulo(std::move(connection)),
@@ -21,9 +22,22 @@ void threadwork::DoWork() {
   }
 }
 
-// False when the worker is to end: stopped during a pause, or out of retries.
+// False when the worker is to end: stopped during a pause, out of retries, or unreachable.
 bool threadwork::FetchUntilReplied() {
-  while (!Fetch()) {
+  for (;;) {
+    switch (Fetch()) {
+      case Reply::usable:
+      case Reply::refused:
+        retrycount = retrymax;
+        readyMaster.Set();
+        return true;
+      case Reply::unreachable:
+        unreachable = true;
+        readyMaster.Set();
+        return false;
+      case Reply::again:
+        break;
+    }
     // The master sets readySlave here only to stop this worker, so the pause waits on it rather
     // than sleeping: a stop never has to wait for the pause to run out.
     readySlave.Wait(retry_pause);
@@ -33,13 +47,9 @@ bool threadwork::FetchUntilReplied() {
       return false;
     }
   }
-  retrycount = retrymax;
-  readyMaster.Set();
-  return true;
 }
 
-// True for a reply of 200 or 206, whose body is then in `buf`.
-bool threadwork::Fetch() {
+threadwork::Reply threadwork::Fetch() {
   kumulo->Clear();
   kumulo->request.params["access_token"] = access_token;
   kumulo->AddHeader("Range",
@@ -51,12 +61,18 @@ bool threadwork::Fetch() {
     // No room for this body now; the request is repeated after the pause like any failure.
   }
   exchange_complete = result == 0;
+  if (result != 0) return kumulo->Unreachable() ? Reply::unreachable : Reply::again;
   const int status = kumulo->response.status;
-  if (result != 0 || (status != 200 && status != 206)) return false;
-  partial = status != 200;
-  content_range = kumulo->GetResponseHeader("Content-Range");
-  buf.swap(kumulo->response.body);  // handed over without a copy
-  return true;
+  refused = 0;
+  if (status == 200 || status == 206) {
+    partial = status != 200;
+    content_range = kumulo->GetResponseHeader("Content-Range");
+    buf.swap(kumulo->response.body);  // handed over without a copy
+    return Reply::usable;
+  }
+  if (HttpsClient::IsWorthRepeating(status)) return Reply::again;
+  refused = status;
+  return Reply::refused;
 }
 
 void threadwork::Abort() {

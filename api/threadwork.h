@@ -13,16 +13,21 @@
 #include "platform/signal.h"
 
 // Hand-over: the master writes `offset` and `len` and then sets `readySlave`; the worker writes
-// `partial`, `content_range` and `buf` and then sets `readyMaster`, and the master reads them only
-// after taking that signal. `master_retry` belongs to the master alone. The worker ends at its next
-// test of `die` once the master gave it up; the master follows every give-up with `readySlave`,
-// which also cuts short the worker's pause before a repeated request.
+// `partial`, `refused`, `unreachable`, `content_range` and `buf` and then sets `readyMaster`, and
+// the master reads them only after taking that signal. A reply of 200 or 206 is handed over with
+// `refused` 0; a final status (HttpsClient::IsWorthRepeating() says no) is handed over at once in
+// `refused`, and the worker waits for the master to ask again or to end it. A worker that cannot
+// connect at all sets `unreachable`, hands that over and ends: its range is the master's again.
+// `master_retry` belongs to the master alone. The worker ends at its next test of `die` once the
+// master gave it up; the master follows every give-up with `readySlave`, which also cuts short the
+// worker's pause before a repeated request.
 class threadwork {
  public:
   static constexpr std::int32_t retrymax = 30;  // failed requests in a row that end the worker
   static constexpr std::int32_t master_retrymax = 5;  // re-requests of one chunk by the master
 
-  // Opens a connection of its own (the process ends when that fails, as for any client).
+  // Connects on its own thread, at its first request; a connection that cannot be made ends the
+  // worker, never the process.
   threadwork(std::string url, std::string token);
   // Works over `connection`, one that an earlier download opened.
   threadwork(std::string url, std::string token, std::unique_ptr<HttpsClient> connection);
@@ -30,8 +35,9 @@ class threadwork {
   threadwork& operator=(const threadwork&) = delete;
 
   // The worker loop, on the worker's own thread: waits for a range, fetches it (repeating a
-  // failed request after a pause), hands the body over, until the master gives it up. After
-  // `retrymax` failures in a row it sets `failDownload` and ends.
+  // request that failed or got a status worth repeating, after a pause), hands the reply over,
+  // until the master gives it up. After `retrymax` failures in a row it sets `failDownload` and
+  // ends.
   void DoWork();
   // Interrupts the connection from the master's thread: an exchange in progress fails at once,
   // and so does every later one.
@@ -41,13 +47,18 @@ class threadwork {
   std::unique_ptr<HttpsClient> ReleaseConnection();
   // Releases the connection, the buffer and the strings.
   void Dispose();
+  // Response bytes received on the worker's connection so far; from any thread while the worker
+  // runs.
+  std::uint64_t ReceivedBytes() const { return kumulo ? kumulo->ReceivedBytes() : 0; }
 
   std::unique_ptr<HttpsClient> kumulo;
   std::string access_token;
   std::string URI;
   std::int32_t retrycount = retrymax;
   std::int32_t master_retry = master_retrymax;
-  bool partial = false;  // the last reply was a 206
+  bool partial = false;      // the last reply was a 206
+  std::int32_t refused = 0;  // the final status of the last reply, 0 for 200 and 206
+  bool unreachable = false;  // no connection could be made; the worker has ended
   platform::Signal readySlave;
   platform::Signal readyMaster;
   platform::StopToken die;
@@ -58,8 +69,10 @@ class threadwork {
   std::string content_range;  // its Content-Range header, "" when it had none
 
  private:
+  enum class Reply { usable, refused, again, unreachable };
+
   bool FetchUntilReplied();
-  bool Fetch();
+  Reply Fetch();
 
   std::chrono::milliseconds retry_pause;
   bool exchange_complete = true;     // the worker's thread only

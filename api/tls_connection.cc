@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +53,17 @@ bool NameTheServer(SSL* ssl) {
          SSL_set_tlsext_host_name(ssl, build_settings::api_host) == 1;
 }
 
+// Counts what the socket delivers as it arrives: the chain's buffer stage may wait for a whole
+// large read, and a download's watch must see bytes however slowly they come.
+long CountReceived(BIO* b, int oper, const char*, std::size_t, int, long, int ret,
+                   std::size_t* processed) {
+  if (oper == (BIO_CB_READ | BIO_CB_RETURN) && ret > 0 && processed) {
+    reinterpret_cast<std::atomic<std::uint64_t>*>(BIO_get_callback_arg(b))
+        ->fetch_add(*processed, std::memory_order_relaxed);
+  }
+  return ret;
+}
+
 void SetSocketTimeouts(int fd) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(receive_timeout);
   const auto microseconds =
@@ -81,15 +93,12 @@ void ReportConnectFailure(SSL* ssl) {
 
 }  // namespace
 
-HttpsClient::HttpsClient() {
+HttpsClient::HttpsClient(Unconnected) {
   std::call_once(initialize, [] {
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
   });
   ctx = SSL_CTX_new(TLS_client_method());
-  if (!ctx) {
-    ERR_print_errors_fp(stderr);
-    EndProcess(1);
-  }
+  if (!ctx) return;
   // The library's own default floor depends on its configuration and on the cipher the server
   // picks; older protocols are refused outright.
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
@@ -102,6 +111,17 @@ HttpsClient::HttpsClient() {
   if (ssl) {
     SSL_set_mode(ssl, SSL_MODE_AUTO_RETRY);
     BIO_set_conn_hostname(bio, ConnectString().c_str());
+  }
+  if (BIO* tcp = bio ? BIO_find_type(bio, BIO_TYPE_CONNECT) : nullptr) {
+    BIO_set_callback_arg(tcp, reinterpret_cast<char*>(&received_bytes));
+    BIO_set_callback_ex(tcp, CountReceived);
+  }
+}
+
+HttpsClient::HttpsClient() : HttpsClient(Unconnected{}) {
+  if (!ctx) {
+    ERR_print_errors_fp(stderr);
+    EndProcess(1);
   }
   if (!ssl || !Connect()) {
     ReportConnectFailure(ssl);
@@ -140,7 +160,7 @@ bool HttpsClient::Connect() {
 }
 
 bool HttpsClient::EnsureConnected() {
-  if (IsAborted()) return false;
+  if (!ssl || IsAborted()) return false;
   if (connected) return true;
   if (Connect()) return true;
   Disconnect();

@@ -403,6 +403,120 @@ TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
                           RangeOf(0, kChunk - 1), RangeOf(3 * kChunk, size - 1)}));
 }
 
+// The ranges the service answered since request number `from`, in the order it answered them.
+std::vector<std::string> AnsweredRanges(const std::vector<LoggedRequest>& requests) {
+  std::vector<std::string> answered;
+  for (const auto& request : requests) answered.push_back(Header(request, "Range"));
+  return answered;
+}
+
+// With the first chunk late, a seekable output takes what comes, but no chunk is asked for that
+// starts more than one per worker, plus one, beyond it: chunk 3 waits for chunk 0, so memory
+// cannot grow with the file.
+TEST_F(Download, NoChunkIsAskedForFarBeyondTheFirstOneMissing) {
+  SetMaxDownloadThread(2);
+  const std::int64_t size = 3 * kChunk + kMiB;
+  const std::string id = AddFile("four.bin", size);
+  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 2,
+                          "stall_seconds": 2}])");
+  ASSERT_TRUE(DownloadAndCompare(id, "four.bin", size));
+  EXPECT_EQ(AnsweredRanges(FileRequests()),
+            (std::vector<std::string>{RangeOf(kChunk, 2 * kChunk - 1),
+                                      RangeOf(2 * kChunk, 3 * kChunk - 1), RangeOf(0, kChunk - 1),
+                                      RangeOf(3 * kChunk, size - 1)}));
+}
+
+TEST_F(Download, AFinalStatusEndsTheDownloadAtOnceAndA401AfterOneTokenCheck) {
+  const std::string id = AddFile("one.bin", kMiB);
+  const std::string files = R"("match": {"path_prefix": "/v1/files/"})";
+  const struct {
+    std::string faults;
+    bool done;
+    std::int32_t status;  // the status that refused the file
+    std::size_t requests;
+  } cases[] = {
+      {"[{" + files + R"(, "status": 404}])", false, 404, 1},
+      {"[{" + files + R"(, "status": 403}])", false, 403, 1},
+      {"[{" + files + R"(, "status": 410}])", false, 410, 1},
+      {"[{" + files + R"(, "status": 302}])", false, 302, 1},
+      {"[{" + files + R"(, "status": 416}])", false, 416, 1},
+      // The token still holds: the range is asked for once more, and a second 401 is final.
+      {"[{" + files + R"(, "status": 401}])", false, 401, 2},
+      {"[{" + files + R"(, "count": 1, "status": 401}])", true, 0, 2},
+      // The token is rejected everywhere, the profile included.
+      {R"([{"status": 401}])", false, 401, 1},
+      {"[{" + files + R"(, "count": 2, "status": 429}])", true, 0, 3},
+      {"[{" + files + R"(, "count": 2, "status": 408}])", true, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    service.SetFaults(c.faults);
+    const std::size_t before = service.Requests().size();
+    ConsoleCapture console("");
+    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kMiB), c.done);
+    EXPECT_EQ(api->LastDownloadFailure(),
+              c.done ? KumuloAPI::DownloadFailure::none : KumuloAPI::DownloadFailure::refused);
+    EXPECT_EQ(api->LastDownloadStatus(), c.status);
+    EXPECT_EQ(FileRequests(before).size(), c.requests);
+  }
+}
+
+// A total size other than the one asked for means that the file changed since it was listed:
+// its bytes, however well they fit the range, are not the file that was listed.
+TEST_F(Download, AContentRangeOfAnotherTotalSizeMeansTheFileChanged) {
+  const std::string id = AddFile("two.bin", 2 * kMiB);
+  const struct {
+    std::string faults;
+    std::int64_t want;
+  } cases[] = {{R"([{"range_total_delta": 3}])", 2 * kMiB},
+               {"[]", kMiB},  // the file grew since the listing
+               {"[]", 3 * kMiB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults + " " + std::to_string(c.want));
+    service.SetFaults(c.faults);
+    const std::size_t before = service.Requests().size();
+    DigestSink sink;
+    std::ostream out(&sink);
+    ConsoleCapture console("");
+    EXPECT_FALSE(api->DownloadFile(id, out, c.want, RecordProgress));
+    EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::changed);
+    EXPECT_TRUE(sink.writes.empty());
+    EXPECT_EQ(FileRequests(before).size(), 1u);
+  }
+}
+
+// The service (or a proxy before it) allows one connection, the API object's own: no worker can
+// connect, and the download fails without ending the process. With two allowed, the workers
+// that cannot connect give their ranges back, and the one that can fetches them all.
+TEST_F(Download, WorkersThatCannotConnectLeaveTheirRangesToTheOthers) {
+  SetMaxDownloadThread(3);
+  const std::int64_t size = 2 * kChunk + kMiB;
+  const std::string id = AddFile("three.bin", size);
+  ASSERT_TRUE(api->TokenAccepted());  // the API object holds its connection
+  service.SetFaults(R"([{"max_connections": 1}])");
+  EXPECT_FALSE(DownloadAndCompare(id, "three.bin", size));
+  EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::other);
+  EXPECT_TRUE(FileRequests().empty());
+
+  service.SetFaults(R"([{"max_connections": 2}])");
+  ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
+  EXPECT_EQ(Ranges(FileRequests()), ChunkRanges(size));
+  EXPECT_EQ(Connections(FileRequests()).size(), 1u);
+}
+
+// Bytes that keep coming keep the download alive, however long a chunk takes; a file that comes
+// slower than the slowest rate allowed is abandoned all the same.
+TEST_F(Download, ASlowButSteadyLinkFinishesAndATrickleIsAbandoned) {
+  const std::string id = AddFile("one.bin", kMiB);
+  download_timings.master_timeout = 500ms;
+  service.SetFaults(R"([{"rate_bytes_per_second": 400000}])");  // about 2.6 s for the file
+  EXPECT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+
+  download_timings.slowest_rate = 4 * kMiB;  // a quarter of a second for the file
+  EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kMiB));
+  EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::timed_out);
+}
+
 TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
   const std::string pair = AddFile("pair.bin", kChunk + 1), one = AddFile("one.bin", kMiB);
   ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kChunk + 1));

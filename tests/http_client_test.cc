@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "api/receive_timeout.h"
 #include "tests/service_fixture.h"
 
 namespace {
@@ -346,6 +347,27 @@ TEST(HttpsClientRetry, LargeBodyIntoAClosedConnectionIsSentAgain) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body_length, 1 << 20);
   EXPECT_EQ(f.client.response.status, requests[1].status);
+}
+
+// A service that takes the request and never answers costs two receive time-outs, the second on a
+// new connection, and the exchange says that it ended in silence; one that closes the connection
+// is asked five times, and that is no silence.
+TEST(HttpsClientRetry, ASilentServiceIsAskedOnceMoreAndTheExchangeSaysItTimedOut) {
+  const auto kept = receive_timeout;
+  receive_timeout = 300ms;
+  Fixture f;
+  f.service.SetFaults(R"([{"stall_seconds": 1}])");
+  f.Prepare();
+  EXPECT_EQ(f.client.GET(kProfile), 1);
+  EXPECT_TRUE(f.client.TimedOut());
+  std::this_thread::sleep_for(1500ms);  // a stalled request is logged when its stall ends
+  EXPECT_EQ(f.service.Requests().size(), 2u);
+  f.service.SetFaults(R"([{"close": true}])");
+  f.Prepare();
+  EXPECT_EQ(f.client.GET(kProfile), 1);
+  EXPECT_FALSE(f.client.TimedOut());
+  EXPECT_EQ(f.service.Requests().size(), 7u);
+  receive_timeout = kept;
 }
 
 TEST(HttpsClientControls, AbortEndsABlockedExchangeAtOnceUntilReset) {
