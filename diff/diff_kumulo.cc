@@ -32,13 +32,22 @@ std::string_view SideWithTwins(const entrypair& pair, const param::paramdata& pa
   return {};
 }
 
-Mark ComparePair(PairComparison& comparison, const param::paramdata& param, std::wstring_view name,
-                 entrypair& pair, std::size_t counter) {
-  const std::string_view twins = SideWithTwins(pair, param);
-  if (twins.empty()) return comparison.Compare(name, *pair.local, *pair.remote, counter);
-  ReportIncomplete("cannot compare " + WideChartoUTF8(std::wstring(name)) + ": more than one " +
-                   std::string(twins) + " entry has this name\n");
-  return Mark::differ;
+// A file and a folder of one name (a local file named "q\" and the remote folder q) are two
+// different things, never a pair.
+bool OfOneKind(const entrypair& pair) { return pair.local->isdir == pair.remote->id.empty(); }
+
+void AddPair(DiffReport& report, PairComparison& comparison, const param::paramdata& param,
+             std::wstring_view name, entrypair& pair, std::size_t counter) {
+  if (const std::string_view twins = SideWithTwins(pair, param); !twins.empty()) {
+    ReportIncomplete("cannot compare " + WideChartoUTF8(std::wstring(name)) + ": more than one " +
+                     std::string(twins) + " entry has this name\n");
+    report.Add(Mark::differ, name);
+  } else if (!OfOneKind(pair)) {
+    report.Add(Mark::local_only, name);
+    report.Add(Mark::remote_only, name);
+  } else {
+    report.Add(comparison.Compare(name, *pair.local, *pair.remote, counter), name);
+  }
 }
 
 DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& table) {
@@ -48,7 +57,7 @@ DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& 
   for (auto& [name, pair] : table) {
     ++counter;  // every name counts, also the empty one that gets no line
     if (pair.local && pair.remote) {
-      report.Add(ComparePair(comparison, param, name, pair, counter), name);
+      AddPair(report, comparison, param, name, pair, counter);
     } else if (pair.local) {
       report.Add(Mark::local_only, name);
     } else if (pair.remote) {

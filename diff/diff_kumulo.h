@@ -5,7 +5,8 @@
 #include "diff/param.h"
 
 // Runs the local search, then the remote search, pairs the entries and items by the name that
-// each side lists them by, compares every pair (pair_comparison.h), and writes to standard output
+// each side lists them by (a file and a folder of one name are no pair: each is listed as found
+// on its side only), compares every pair (pair_comparison.h), and writes to standard output
 // any verbose blocks, then the summary and the sorted lines (diff_report.h). Returns 0 when the
 // trees are the same, 10 when a name is found only locally, else 11 when one is found only
 // remotely, else 12 when a pair differs.

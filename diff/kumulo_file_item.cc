@@ -25,10 +25,22 @@ FILETIME TimeMember(const json_object& entry, const std::string& key) {
   return platform::FileTimeFromUnixMilliseconds(entry[key]->GetDouble());
 }
 
+// A name may hold lone surrogates written as \u escapes. Local names use U+DC80..U+DCFF for their
+// bytes that are not UTF-8, so a remote "caf\udce9" would pair with a local "caf" + byte E9:
+// moved beyond the last code point, a remote surrogate matches no local name and stays apart
+// from every other one. Both still print as U+FFFD.
+std::wstring RemoteName(std::wstring name) {
+  constexpr wchar_t kFirst = 0xD800, kLast = 0xDFFF, kBeyondUnicode = 0x110000;
+  for (wchar_t& c : name) {
+    if (c >= kFirst && c <= kLast) c = static_cast<wchar_t>(c - kFirst + kBeyondUnicode);
+  }
+  return name;
+}
+
 }  // namespace
 
 KumuloFileItem::KumuloFileItem(const json_object& entry)
-    : name(entry["name"]->GetString()),
+    : name(RemoteName(entry["name"]->GetString())),
       path(Utf8Member(entry, "path")),
       id(Utf8Member(entry, "id")),
       mount_point(Utf8Member(entry, "mount_point")),

@@ -28,7 +28,8 @@ class KumuloFileItem {
   // registers the item: its display path (with and without a trailing "\") and its encoded path
   // in both maps, and, for a top-level folder mounted in the product folder, also under the Vault
   // Store ("\Kumulo Vault Store\Photos") and in KumuloVagrantList. An entry without a name
-  // registers nothing. Never fails.
+  // registers nothing. A lone surrogate in the name becomes a value beyond Unicode (0x110000 +
+  // its distance from U+D800), so that it never stands for a byte of a local name. Never fails.
   explicit KumuloFileItem(const json_object& entry);
 
   // The display path: parentpath + "\" + name; empty when the name is.

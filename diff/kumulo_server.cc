@@ -27,6 +27,10 @@ std::string FolderName(const std::string& encoded) {
   return name.empty() ? encoded : WideChartoUTF8(name);
 }
 
+std::string CannotList(const std::string& encoded, const std::string& reason) {
+  return "cannot list remote folder " + FolderName(encoded) + (reason.empty() ? "" : ": " + reason);
+}
+
 // The cached plain listing of the folder that the display path names, if there is one.
 const Items* CachedListing(const std::wstring& target, bool deep) {
   if (deep) return nullptr;
@@ -59,18 +63,46 @@ KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) { Names::RegisterRoot()
 Items KumuloServer::DirKumulo(std::string path, bool deep) {
   // What this run wrote so far goes out before the wait, and before the listing's own lines.
   FlushErr();
-  std::shared_ptr<jsonitem> reply = api->ListFolder(path, deep);
-  for (int retry = 0; !reply && retry < kListingRetries; ++retry) {
+  bool token_checked = false;
+  for (int retry = 0;; ++retry) {
+    std::string reason;
+    if (std::shared_ptr<jsonitem> reply = api->ListFolder(path, deep)) {
+      if (json_array* entries = ListingEntries(*reply)) return ItemsOf(path, *entries);
+      reason = "the reply is not a listing";
+    } else if (const std::optional<std::string> final = FinalFailure(token_checked)) {
+      throw RemoteSearchError(CannotList(path, *final));
+    }
+    if (retry == kListingRetries) throw RemoteSearchError(CannotList(path, reason));
     WriteErr("retry...\n");
     FlushErr();
     platform::Sleep(timings::ListingRetryPause());
-    reply = api->ListFolder(path, deep);
   }
-  if (!reply) throw RemoteSearchError("cannot list remote folder " + FolderName(path));
+}
+
+// A listing that got no reply is asked for again only when another attempt may get one: not
+// after the service stayed silent (its exchange asked twice already), nor after a final status.
+// A 401 is final only once the token itself is found rejected.
+std::optional<std::string> KumuloServer::FinalFailure(bool& token_checked) {
+  if (api->TimedOut()) return "the service did not answer";
+  const int status = api->response.status;
+  // A 200 without a reply is one cut short.
+  if (status == 200 || HttpsClient::IsWorthRepeating(status)) return std::nullopt;
+  if (status == 401 && !token_checked) {
+    token_checked = true;
+    if (api->TokenAccepted()) return std::nullopt;
+  }
+  return "the service answered " + std::to_string(status);
+}
+
+Items KumuloServer::ItemsOf(const std::string& path, json_array& entries) {
   // The reply's text stays in the API object's response record until the next request; a
   // listing of a large tree is parsed already and need not keep it while its items are made.
   std::vector<char>().swap(api->response.body);
-  return ItemsOfListing(*reply);
+  try {
+    return ItemsOfListing(entries);
+  } catch (const UnusableEntry& entry) {
+    throw RemoteSearchError(CannotList(path, entry.what()));
+  }
 }
 
 Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {

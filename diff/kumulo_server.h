@@ -2,6 +2,7 @@
 // the items that a display path selects, through the Vault Store view.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,9 +27,13 @@ class KumuloServer {
   explicit KumuloServer(KumuloAPI& aAPI);
 
   // The items of the folder at the encoded path `path`: its children, or with `deep` its whole
-  // subtree (one request), in the order of the reply. A listing that fails is asked for again up
-  // to three times, each after "retry..." on standard error and a pause (timings.h). Throws
-  // RemoteSearchError when the fourth attempt fails too.
+  // subtree (one request), in the order of the reply. A listing that fails (no reply, a status
+  // worth repeating, a reply cut short or one that is not a listing) is asked for again up to
+  // three times, each after "retry..." on standard error and a pause (timings.h). Throws
+  // RemoteSearchError ("cannot list remote folder PATH", with the reason when there is one)
+  // when the fourth attempt fails too, at once on a final status ("the service answered N"; a
+  // 401 only once a profile request found the token rejected) or after the service stayed
+  // silent ("the service did not answer"), and when an entry of the reply cannot be read.
   std::vector<KumuloFileItem> DirKumulo(std::string path, bool deep);
 
   // The items that the display path `target` selects: with a trailing "\" the content of that
@@ -46,6 +51,8 @@ class KumuloServer {
   std::vector<KumuloFileItem> ListView(std::wstring target, bool deep);
   std::vector<KumuloFileItem> ListFolderOf(std::wstring& target, bool deep);
   std::vector<KumuloFileItem> ListViewRoot(bool deep);
+  std::optional<std::string> FinalFailure(bool& token_checked);
+  std::vector<KumuloFileItem> ItemsOf(const std::string& path, json_array& entries);
 
   KumuloAPI* api;
 };

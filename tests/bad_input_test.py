@@ -79,6 +79,7 @@ class NamesTest(BadInputTest):
         # The file "x\y" beside the folder x that holds y: two entries of one name a side.
         mirror(os.path.join(vault, "twins"), os.path.join(cls.local, "twins"), ["x\\y", "x/y"])
         os.makedirs(os.path.join(vault, "slash"))
+        os.makedirs(os.path.join(vault, "apart"))
         # A local base that is not UTF-8.
         os.rename(os.path.join(cls.local, "odd"), os.path.join(os.fsencode(cls.local), b"odd\xff"))
 
@@ -133,6 +134,20 @@ class NamesTest(BadInputTest):
                                           "/r")
         self.assertEqual((code, out), (10, "left  only:2\nright only:3\nall:5\n( R)a/b\n"
                                            "( R)p/q\\\n( R)p/q\\in\n(L )x\\\n(L )x\\y\n"), err)
+
+    def test_names_that_only_look_alike_are_never_paired(self):
+        # Remote: a file whose name holds a lone surrogate escape, and the folder q. Local: a file
+        # whose name holds the byte E9 (not UTF-8), and an empty file named "q\".
+        served_listing(self.service, "apart", [("caf\udce9", "/Y2Fm", True), ("q", "/cQ==", False)])
+        local = os.path.join(os.fsencode(self.local), b"apart")
+        os.makedirs(local)
+        for name, content in ((b"caf\xe9", b"1"), (b"q\\", b"")):
+            with open(os.path.join(local, name), "wb") as stream:
+                stream.write(content)
+            os.utime(os.path.join(local, name), (JAN_15, JAN_15))
+        code, out, err = self.run_program("diff", local + b"/", "/apart/", "/r")
+        self.assertEqual((code, out), (10, "left  only:2\nright only:2\nall:4\n( R)caf\ufffd\n"
+                                           "( R)q\\\n(L )caf\ufffd\n(L )q\\\n"), err)
 
 
 class LargeListingTest(BadInputTest):

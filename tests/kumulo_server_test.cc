@@ -154,30 +154,151 @@ TEST_F(KumuloServerTest, AnAncestorThatCannotBeListedFailsTheWalkBeforeTheTarget
                                             Listing(kVault), Listing(kVault)}));
 }
 
-TEST_F(KumuloServerTest, EntriesThatAreNotObjectsAreSkipped) {
-  const std::pair<std::string, std::size_t> cases[] = {
-      {R"({"result": {"items": [1, "x", null, {"name": "n", "path": "/bg=="}, []]}})", 1},
-      {R"({"result": {}})", 0},
-      {R"({"items": [{"name": "n", "path": "/bg=="}]})", 0},
-  };
-  for (const auto& [body, count] : cases) {
-    SetUp();
-    const std::string reply =
-        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    std::string plan = R"([{"count": 1, "raw_reply": ")";
-    for (char c : reply) {
-      if (c == '"')
-        plan += "\\\"";
-      else if (c == '\r')
-        plan += "\\r";
-      else if (c == '\n')
-        plan += "\\n";
-      else
-        plan += c;
-    }
-    service->SetFaults(plan + "\"}]");
-    EXPECT_EQ(KumuloServer(*api).DirKumulo("/", false).size(), count) << body;
+// The outcome of a plain listing of the account's root: its items, or the reason it failed,
+// and how often it was asked for again.
+struct RootListing {
+  Items items;
+  std::string error;
+  std::size_t retries = 0;
+};
+
+RootListing ListRoot(KumuloAPI& api) {
+  RootListing result;
+  testing::internal::CaptureStderr();
+  try {
+    result.items = KumuloServer(api).DirKumulo("/", false);
+  } catch (const RemoteSearchError& failure) {
+    result.error = failure.what();
   }
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (std::size_t at = err.find("retry...\n"); at != std::string::npos;
+       at = err.find("retry...\n", at + 1)) {
+    ++result.retries;
+  }
+  return result;
+}
+
+// A fault plan whose one rule acts on every listing with the actions given as JSON members.
+std::string OnListings(const std::string& actions) {
+  return R"([{"match": {"path_prefix": "/v1/folders/"}, )" + actions + "}]";
+}
+
+TEST_F(KumuloServerTest, ARepliedBodyThatIsNotAListingIsAskedForAgainAndNeverAnEmptyFolder) {
+  const std::string gzip_of_empty_listing =
+      R"("body_base64": "H4sIAAAAAAACA6tWKkotLs0pUbJSqFbKLEnNLQayomNrawGuFqsqGQAAAA==",)"
+      R"( "add_header": "Content-Encoding: gzip")";
+  const std::string cases[] = {
+      R"("body": "<html><body>Sign in to the network</body></html>")",
+      R"("body": "")",
+      R"("body": "{}")",
+      R"("body": "{\"error\": {\"code\": 500, \"message\": \"busy\"}}")",
+      R"("body": "\"items\"")",
+      R"("body": "{\"result\": {\"items\": {}}}")",
+      R"("body": "{\"result\": {\"items\": null}}")",
+      R"("body": "{\"result\": []}")",
+      R"("body": "{\"result\": {\"items\": [{\"name\": \"n\", \"path\": \"/bg==\"}, 1]}}")",
+      R"("body_prefix": "\ufeff")",
+      gzip_of_empty_listing,
+  };
+  for (const std::string& actions : cases) {
+    SetUp();
+    SCOPED_TRACE(actions);
+    service->SetFaults(OnListings(actions));
+    const RootListing listing = ListRoot(*api);
+    EXPECT_EQ(listing.error, "cannot list remote folder \\: the reply is not a listing");
+    EXPECT_EQ(listing.retries, 3u);
+    EXPECT_EQ(ListingsSinceStart().size(), 4u);
+  }
+  SetUp();
+  service->SetFaults(OnListings(R"("count": 2, "body": "{}")"));
+  const RootListing recovered = ListRoot(*api);
+  EXPECT_EQ(recovered.error, "");
+  EXPECT_EQ(recovered.items.size(), 4u);
+  EXPECT_EQ(recovered.retries, 2u);
+}
+
+TEST_F(KumuloServerTest, AFinalStatusEndsTheListingAtOnceAndA401AfterOneTokenCheck) {
+  const struct {
+    std::string faults;
+    std::string error;
+    std::size_t listings;
+  } cases[] = {
+      {OnListings(R"("status": 404)"), "cannot list remote folder \\: the service answered 404", 1},
+      {OnListings(R"("status": 403)"), "cannot list remote folder \\: the service answered 403", 1},
+      {OnListings(R"("status": 410)"), "cannot list remote folder \\: the service answered 410", 1},
+      {OnListings(R"("status": 302)"), "cannot list remote folder \\: the service answered 302", 1},
+      {OnListings(R"("status": 400)"), "cannot list remote folder \\: the service answered 400", 1},
+      // The token still holds: the listing is asked for once more.
+      {OnListings(R"("status": 401)"), "cannot list remote folder \\: the service answered 401", 2},
+      {OnListings(R"("count": 1, "status": 401)"), "", 2},
+      // The token is rejected everywhere, the profile included: nothing more is asked.
+      {R"([{"status": 401}])", "cannot list remote folder \\: the service answered 401", 1},
+      // Statuses worth repeating are repeated.
+      {OnListings(R"("count": 3, "status": 429)"), "", 4},
+      {OnListings(R"("count": 3, "status": 408)"), "", 4},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.faults);
+    service->SetFaults(c.faults);
+    const RootListing listing = ListRoot(*api);
+    EXPECT_EQ(listing.error, c.error);
+    EXPECT_EQ(listing.items.size(), c.error.empty() ? 4u : 0u);
+    EXPECT_EQ(ListingsSinceStart().size(), c.listings);
+  }
+}
+
+TEST_F(KumuloServerTest, AnEntryThatCannotBeReadFailsTheListingAndNamesTheEntry) {
+  const std::string file = R"("path": "/eA==", "id": "eA==")";
+  const std::string times = R"("mtime": 1389744000000)";
+  const struct {
+    std::string entry;
+    std::string problem;
+  } cases[] = {
+      {R"({"path": "/eA==", )" + times + "}", R"(entry 2 has no usable name)"},
+      {R"({"name": null, "path": "/eA==", )" + times + "}", R"(entry 2 has no usable name)"},
+      {R"({"name": "", "path": "/eA==", )" + times + "}", R"(entry 2 has no usable name)"},
+      {R"({"name": 7, "path": "/eA==", )" + times + "}", R"(entry 2 has no usable name)"},
+      {R"({"name": "x", )" + file + R"(, "size": "5", )" + times + "}",
+       R"(entry 2 ("x") has a "size" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": -1, )" + times + "}",
+       R"(entry 2 ("x") has a "size" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": 1.5, )" + times + "}",
+       R"(entry 2 ("x") has a "size" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + ", " + times + "}",
+       R"(entry 2 ("x") has a "size" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": 1})",
+       R"(entry 2 ("x") has a "mtime" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": 1, "mtime": "1389744000000"})",
+       R"(entry 2 ("x") has a "mtime" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": 1, "mtime": 1e300})",
+       R"(entry 2 ("x") has a "mtime" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": 1, )" + times + R"(, "ctime": true})",
+       R"(entry 2 ("x") has a "ctime" that is not a non-negative integer)"},
+      {R"({"name": "x", )" + file + R"(, "size": 1, )" + times + R"(, "birth_time": -5})",
+       R"(entry 2 ("x") has a "birth_time" that is not a non-negative integer)"},
+  };
+  const std::string first = R"({"name": "a", "path": "/YQ==", )" + times + "}";
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.entry);
+    std::string body = R"({"result": {"items": [)" + first + ", " + c.entry + "]}}";
+    std::string escaped;
+    for (const char ch : body) escaped += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+    service->SetFaults(OnListings(R"("body": ")" + escaped + "\""));
+    const RootListing listing = ListRoot(*api);
+    EXPECT_EQ(listing.error, "cannot list remote folder \\: " + c.problem);
+    EXPECT_EQ(ListingsSinceStart().size(), 1u);
+  }
+}
+
+// The whole listing is read before its items are made, so a reply that lists every folder after
+// its content still names the content below its folder.
+TEST_F(KumuloServerTest, ADeepListingNamesItsItemsWhateverTheOrderOfItsEntries) {
+  List(L"\\docs\\", false);  // the ancestors are known from here on
+  service->SetFaults(OnListings(R"("reverse_entries": true)"));
+  EXPECT_EQ(NamePaths(KumuloServer(*api).listKumuloDir(L"\\docs\\", true)),
+            Paths(kDocsSubtree.rbegin(), kDocsSubtree.rend()));
 }
 
 }  // namespace

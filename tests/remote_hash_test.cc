@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "diff/kumulo_server.h"
 #include "tests/one_shot_digest.h"
 #include "tests/remote_account.h"
 
@@ -82,6 +84,36 @@ TEST_F(RemoteHashTest, AFailedDownloadIsTriedThreeTimesAndThenGivesNoDigest) {
     EXPECT_EQ(Occurrences(hashing.err, "download...\n"),
               std::min<std::size_t>(c.failed_attempts + 1, 3));
     EXPECT_EQ(Occurrences(hashing.err, "\ndownload failed. \n"), c.failed_attempts);
+  }
+}
+
+// A final status or a file that changed since it was listed gives the same answer however often
+// it is asked: one attempt, and the reason in the line that makes the output incomplete.
+TEST_F(RemoteHashTest, AFileRefusedOrChangedIsNotTriedAgainAndTheLineSaysWhy) {
+  const struct {
+    std::string faults;
+    std::string line;
+  } cases[] = {
+      {R"([{"match": {"path_prefix": "/v1/files/"}, "status": 404}])",
+       "cannot hash \\docs\\a.txt: the service answered 404\n"},
+      {R"([{"match": {"path_prefix": "/v1/files/"}, "status": 302}])",
+       "cannot hash \\docs\\a.txt: the service answered 302\n"},
+      {R"([{"range_total_delta": 3}])", "remote file changed during the check: \\docs\\a.txt\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.faults);
+    const std::vector<KumuloFileItem> docs = KumuloServer(*api).listKumuloDir(L"\\docs\\", false);
+    const auto a =
+        std::find_if(docs.begin(), docs.end(), [](auto& item) { return item.name == L"a.txt"; });
+    ASSERT_NE(a, docs.end());
+    service->SetFaults(c.faults);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RemoteItemHash(*api, *a, HashFilter::MD5), std::nullopt);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Occurrences(err, "download...\n"), 1u) << err;
+    EXPECT_TRUE(err.ends_with("\ndownload failed. \n" + c.line)) << err;
+    EXPECT_EQ(DownloadsSinceStart(), 1u);
   }
 }
 

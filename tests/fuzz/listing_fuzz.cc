@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes as a folder listing reply ({"result":{"items":[...]}}) to the walk that
 // makes its items, with the process-wide path maps emptied and the roots registered as at the
-// start of a run. The registrations are replayed into ordinary maps alongside: the packed path
-// maps must hold exactly what they hold, and each item must be named through the parent's entry
-// as it stood when the item was made. Then the display paths go through the parent and Vault
-// Store helpers, whose results must stay parts of the path they were given.
+// start of a run. A reply that is no listing, or holds an entry that cannot be read, must make
+// no item. The registrations are replayed into ordinary maps alongside, folders before their
+// content as the walk makes them: the packed path maps must hold exactly what they hold, and
+// each item must be named through the parent's entry as it stood when the item was made. Then
+// the display paths go through the parent and Vault Store helpers, whose results must stay parts
+// of the path they were given.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -69,6 +72,17 @@ void CheckPathHelpers(const KumuloFileItem& item) {
   (void)KumuloFileItem::rootparent(display);
 }
 
+// The items in the order the walk makes them: by the number of levels of their encoded paths.
+std::vector<const KumuloFileItem*> InOrderMade(const std::vector<KumuloFileItem>& items) {
+  std::vector<const KumuloFileItem*> order;
+  for (const KumuloFileItem& item : items) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    return std::count(a->path.begin(), a->path.end(), '/') <
+           std::count(b->path.begin(), b->path.end(), '/');
+  });
+  return order;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,18 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Names::RegisterRoot();
   const std::shared_ptr<jsonitem> reply =
       jsonitem::Create(std::string(reinterpret_cast<const char*>(data), size));
-  const std::vector<KumuloFileItem> items = ItemsOfListing(*reply);
+  json_array* entries = ListingEntries(*reply);
+  if (!entries) return 0;
+  std::vector<KumuloFileItem> items;
+  try {
+    items = ItemsOfListing(*entries);
+  } catch (const UnusableEntry&) {
+    Check(Names::KumuloEncToNameList.size() == 1);  // nothing but the root
+    return 0;
+  }
   Model model;
-  for (const KumuloFileItem& item : items) {
-    if (item.name.empty()) {
-      Check(item.namepath().empty() && item.parentpath.empty());
-    } else {
-      model.Add(item);
-    }
+  for (const KumuloFileItem* item : InOrderMade(items)) {
+    Check(!item->name.empty());
+    model.Add(*item);
   }
   CheckMapsHold(model);
-  for (const KumuloFileItem& item : items) {
-    if (!item.name.empty()) CheckPathHelpers(item);
-  }
+  for (const KumuloFileItem& item : items) CheckPathHelpers(item);
   return 0;
 }
