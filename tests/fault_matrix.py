@@ -10,6 +10,7 @@ prints one line per run (case, mode, outcome, exit code, seconds) and the totals
 a build of the program whose pauses last milliseconds and whose connections give up after two
 seconds of silence (fault_matrix/short_timings_main.cc)."""
 import base64
+import json
 import os
 import re
 import subprocess
@@ -43,23 +44,58 @@ TREE_LISTING = "/v1/folders/" + "/".join(encoded(name) for name in (VAULT, "tree
 # show how the run ends and keeps the matrix short. One file of one byte, one of two chunks.
 ONE_BYTE = FILES + encoded(f"{VAULT}/tree/one.bin")
 TWO_CHUNKS = FILES + encoded(f"{VAULT}/tree/sub/above.bin")
+LARGE = FILES + encoded(f"{VAULT}/tree/sub/deep/large.bin")
 HEAD_CUT_SHORT = "HTTP/1.1 200 OK\r\nContent-Type: application/js"
+GZIP_OF_EMPTY_LISTING = "H4sIAAAAAAACA6tWKkotLs0pUbJSqFbKLEnNLQayomNrawGuFqsqGQAAAA=="
 
 EXACT, FAILURE = "exact", "clear failure"
 
 
-def on(prefix, count=None, **actions):
-    """A rule for the requests whose path starts with `prefix`: the next `count` of them, or all."""
-    rule = {"match": {"path_prefix": prefix}, **actions}
+def on(prefix, count=None, headers=None, **actions):
+    """A rule for the requests whose path starts with `prefix` (and whose headers start with
+    `headers`): the next `count` of them, or all."""
+    rule = {"match": {"path_prefix": prefix, **({"headers": headers} if headers else {})},
+            **actions}
     if count is not None:
         rule["count"] = count
     return rule
 
 
+def one_entry_listing(**members):
+    """A listing of the compared folder with one file entry whose members `members` replace."""
+    entry = {"name": "one.bin", "path": TREE_LISTING[len(FOLDERS):] + "/" + encoded("one.bin"),
+             "id": encoded(f"{VAULT}/tree/one.bin"), "size": 1, "mtime": JAN_15 * 1000,
+             **members}
+    return json.dumps({"result": {"items": [entry]}})
+
+
+# Replies of 200 to the tree's listing that are no listing: each must be asked for again, and
+# never read as an empty folder.
+NOT_LISTINGS = [
+    ("an HTML page", {"body": "<html><body>Sign in to the network</body></html>"}),
+    ("an empty body", {"body": ""}),
+    ("{}", {"body": "{}"}),
+    ("an error object", {"body": '{"error": {"code": 500, "message": "busy"}}'}),
+    ("a JSON string", {"body": '"items"'}),
+    ("items an object", {"body": '{"result": {"items": {}}}'}),
+    ("items null", {"body": '{"result": {"items": null}}'}),
+    ("a byte-order mark first", {"body_prefix": "\ufeff"}),
+    ("a gzip body never asked for",
+     {"body_base64": GZIP_OF_EMPTY_LISTING, "add_header": "Content-Encoding: gzip"}),
+]
+# Listings whose one entry cannot be read: the listing is incomplete, never a zero.
+UNUSABLE_ENTRIES = [
+    ("names all null", {"name": None}),
+    ("a size that is a string", {"size": "1"}),
+    ("a time that is negative", {"mtime": -1}),
+]
+
 # (case, fault plan, outcome it must have: faults within the program's retries are overcome,
 # those beyond end the run incomplete; None where either is sound).
 CASES = [
     ("no fault", [], EXACT),
+    # Before any stall: the service counts a stalled connection until its stall ends.
+    ("two connections allowed", [{"max_connections": 2}], EXACT),
     ("listing 503 x3, within its retries", [on(FOLDERS, 3, status=503)], EXACT),
     ("listing 503 always", [on(FOLDERS, status=503)], FAILURE),
     ("download 503 x20, within its retries", [on(FILES, 20, status=503)], EXACT),
@@ -102,6 +138,28 @@ CASES = [
      [on(FOLDERS, 2, close=True), on(ONE_BYTE, status=503)], FAILURE),
     ("mixed: listing cut short always, downloads fine", [on(FOLDERS, content_length=30),
                                                          on(FILES, 2, shift_range=1)], FAILURE),
+    *((f"tree listing is {name}, twice", [on(TREE_LISTING, 2, **actions)], EXACT)
+      for name, actions in NOT_LISTINGS),
+    *((f"tree listing is {name}, always", [on(TREE_LISTING, **actions)], FAILURE)
+      for name, actions in NOT_LISTINGS),
+    *((f"tree listing has {name}", [on(TREE_LISTING, body=one_entry_listing(**members))],
+       FAILURE) for name, members in UNUSABLE_ENTRIES),
+    ("deep listing with every folder after its content",
+     [on(TREE_LISTING, reverse_entries=True)], EXACT),
+    ("listing silent always", [on(TREE_LISTING, stall_seconds=STALL_SECONDS)], FAILURE),
+    ("listing 404", [on(TREE_LISTING, status=404)], FAILURE),
+    ("listing 302", [on(TREE_LISTING, status=302)], FAILURE),
+    ("listing 401 with the token still valid", [on(TREE_LISTING, status=401)], FAILURE),
+    ("download 404", [on(ONE_BYTE, status=404)], FAILURE),
+    ("download 403", [on(ONE_BYTE, status=403)], FAILURE),
+    ("download 410", [on(ONE_BYTE, status=410)], FAILURE),
+    ("download 302", [on(ONE_BYTE, status=302)], FAILURE),
+    ("download 401 with the token still valid", [on(ONE_BYTE, status=401)], FAILURE),
+    ("download silent always", [on(ONE_BYTE, stall_seconds=STALL_SECONDS)], FAILURE),
+    ("file changed after the listing", [on(TWO_CHUNKS, range_total_delta=5)], FAILURE),
+    ("downloads at 20 MB/s per connection", [on(FILES, rate_bytes_per_second=20_000_000)], EXACT),
+    ("first range of the large file late, not silent",
+     [on(LARGE, 1, stall_seconds=1.5, headers={"Range": "bytes=0-"})], EXACT),
 ]
 
 SUMMARY = re.compile(r"(left  only|right only|all|same|diff):\d+")
@@ -144,10 +202,13 @@ def lines_of_less_checked(clean, out):
     return True
 
 
+REASONS = ("cannot ", "remote file changed during the check: ")
+
+
 def verdict(clean, code, out, err):
     if (code, out) == clean:
         return EXACT
-    reasons = [line for line in err.splitlines() if line.startswith("cannot ")]
+    reasons = [line for line in err.splitlines() if line.startswith(REASONS)]
     if code == 2 and reasons and lines_of_less_checked(clean[1], out):
         return FAILURE
     return "WRONG"
@@ -172,9 +233,12 @@ class FaultMatrixTest(unittest.TestCase):
             code, out, err = None, "", "hang"
         return code, out, err, time.monotonic() - start
 
-    def plan_acted_since(self, acted_before):
+    def plan_acted_since(self, acted_before, requests_before, rules):
         """Whether the plan acted on a request of the last run. A stalled request is logged when
-        its stall ends, which may be after the run."""
+        its stall ends, which may be after the run. A connection limit turns connections away
+        unlogged: it acted when every download of the run went over one connection."""
+        if any("max_connections" in rule for rule in rules):
+            return len(self.service.connections_since(requests_before, FILES)) == 1
         give_up = time.monotonic() + STALL_SECONDS + 5
         while self.service.faults_acted() == acted_before and time.monotonic() < give_up:
             time.sleep(0.1)
@@ -189,13 +253,14 @@ class FaultMatrixTest(unittest.TestCase):
             for mode in self.modes:
                 self.service.set_faults(rules)  # a plan read again counts from the start
                 acted_before = self.service.faults_acted()
+                requests_before = len(self.service.requests())
                 code, out, err, seconds = self.run_mode(mode)
                 outcome = verdict(clean[mode], code, out, err) if code is not None else "WRONG"
                 rows.append((case, mode, outcome, code, seconds))
                 if outcome == "WRONG" or (expected and outcome != expected):
                     unexpected.append(f"{case} / {mode}: {outcome}, exit {code}, expected "
                                       f"{expected or 'either'}\n{out}{err[-2000:]}")
-                if rules and not self.plan_acted_since(acted_before):
+                if rules and not self.plan_acted_since(acted_before, requests_before, rules):
                     unexpected.append(f"{case} / {mode}: the fault plan never acted")
         self.service.set_faults([])
         print_matrix(rows)

@@ -55,6 +55,12 @@ class LocalService:
         """(method, target) of every request received so far, in order."""
         return [(entry["method"], entry["target"]) for entry in self.service.log_entries()]
 
+    def connections_since(self, first, prefix):
+        """The connections that carried the requests from number `first` on whose target starts
+        with `prefix`."""
+        return {entry["connection"] for entry in self.service.log_entries()[first:]
+                if entry["target"].startswith(prefix)}
+
 
 def browser_answer():
     """Signs in through the service's pages as a user's browser does and returns the address the

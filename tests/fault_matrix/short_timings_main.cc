@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
   using std::chrono_literals::operator""s;
   download_timings.stagger = 50ms;
   download_timings.retry_pause = 20ms;
-  // Long enough for a chunk to arrive under sanitizers on a busy machine; far below the
-  // matrix's time bound of each run.
-  download_timings.master_timeout = 30s;
+  // No byte on any connection for this long ends a download: three times the receive time-out,
+  // so that a silent connection fails its own exchange first.
+  download_timings.master_timeout = 6s;
   timings::SetListingRetryPause(20ms);
   receive_timeout = 2s;
   return RunProgram(argc, argv);
