@@ -2,11 +2,11 @@
 
 #include <iostream>
 
-#include "api/api_constants.h"
-#include "api/connection_pool.h"
-#include "api/json_reader.h"
+#include "api/auth/token_file.h"
+#include "api/json/json_reader.h"
+#include "api/operations/api_constants.h"
 #include "api/text.h"
-#include "api/token_file.h"
+#include "api/transfer/connection_pool.h"
 
 KumuloAPI::KumuloAPI()
     : access_token(LoadToken()), download_pool(std::make_unique<ConnectionPool>()) {}

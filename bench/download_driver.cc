@@ -10,7 +10,7 @@
 #include <string>
 
 #include "api/client.h"
-#include "diff/hash_filter.h"
+#include "diff/hash/hash_filter.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "diff/command_line.h"
-#include "diff/console.h"
-#include "diff/local_list.h"
-#include "diff/param.h"
+#include "diff/cli/command_line.h"
+#include "diff/cli/param.h"
+#include "diff/local/local_list.h"
+#include "diff/report/console.h"
 #include "platform/local_name.h"
 #include "platform/standard_streams.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "diff/regular_expression.h"
+#include "diff/select/regular_expression.h"
 
 #ifdef KUMULO_BENCH_BOOST
 #include <boost/regex.hpp>

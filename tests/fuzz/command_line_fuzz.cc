@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "diff/command_line.h"
-#include "diff/hash_kind.h"
-#include "diff/target.h"
-#include "diff/value_grammar.h"
-#include "diff/wildcard.h"
+#include "diff/cli/command_line.h"
+#include "diff/cli/value_grammar.h"
+#include "diff/hash/hash_kind.h"
+#include "diff/select/target.h"
+#include "diff/select/wildcard.h"
 #include "platform/local_name.h"
 #include "tests/fuzz/fuzz_check.h"
 

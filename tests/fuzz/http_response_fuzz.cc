@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "api/bio_source.h"
-#include "api/http_framing.h"
-#include "api/http_lines.h"
-#include "api/response_reader.h"
+#include "api/http/bio_source.h"
+#include "api/http/http_framing.h"
+#include "api/http/http_lines.h"
+#include "api/http/response_reader.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "diff/listing_reply.h"
-#include "diff/target.h"
-#include "diff/vault_store.h"
+#include "diff/remote/listing_reply.h"
+#include "diff/remote/vault_store.h"
+#include "diff/select/target.h"
+#include "tests/diff/remote/remote_maps.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/remote_maps.h"
 
 namespace {
 

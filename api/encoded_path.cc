@@ -1,6 +1,0 @@
-#include "api/encoded_path.h"
-
-std::string NormalizedPath(std::string path) {
-  if (!path.starts_with('/')) path.insert(0, 1, '/');
-  return path;
-}

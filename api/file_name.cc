@@ -1,6 +1,0 @@
-#include "api/file_name.h"
-
-bool FilenameIsValid(std::wstring name) {
-  return !name.empty() && name.front() != L'.' &&
-         name.find_first_of(L"<>:\"/\\|?*") == std::wstring::npos;
-}

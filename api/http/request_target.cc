@@ -1,0 +1,8 @@
+#include "api/http/request_target.h"
+
+#include "api/http/url.h"
+
+std::string TargetWithQuery(const std::string& uri,
+                            const std::map<std::string, std::string>& params) {
+  return uri + CreateQueryURI(params, uri.find('?') != std::string::npos);
+}

@@ -1,0 +1,174 @@
+#include "diff/remote/kumulo_server.h"
+
+#include <iterator>
+
+#include "diff/cli/timings.h"
+#include "diff/remote/listing_reply.h"
+#include "diff/remote/vault_store.h"
+#include "diff/report/console.h"
+#include "diff/select/target.h"
+#include "platform/tick.h"
+
+namespace {
+
+// How many times a failed listing is asked for again.
+constexpr int kListingRetries = 3;
+
+// A folder on the way to the target has no registered name: it does not exist.
+struct FolderNotFound {};
+
+using Items = std::vector<KumuloFileItem>;
+using Names = KumuloFileItem;
+
+// The display path of a folder for messages, or its encoded path when it has none yet.
+std::string FolderName(const std::string& encoded) {
+  if (!Names::KumuloEncToNameList.count(encoded)) return encoded;
+  const std::wstring name = Names::KumuloEncToNameList[encoded];
+  return name.empty() ? encoded : WideChartoUTF8(name);
+}
+
+std::string CannotList(const std::string& encoded, const std::string& reason) {
+  return "cannot list remote folder " + FolderName(encoded) + (reason.empty() ? "" : ": " + reason);
+}
+
+// The cached plain listing of the folder that the display path names, if there is one.
+const Items* CachedListing(const std::wstring& target, bool deep) {
+  if (deep) return nullptr;
+  const auto cached = Names::KumuloItemList.find(Names::KumuloNameToEncList[target]);
+  return cached == Names::KumuloItemList.end() ? nullptr : &cached->second;
+}
+
+void Append(Items& to, Items&& from) {
+  if (to.empty()) {
+    to = std::move(from);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+// Keeps the items whose display path `target` selects. Below the view's root both sides are
+// compared as the view shows them, without the Vault Store's part.
+void KeepSelected(Items& listing, const std::wstring& target, bool top) {
+  const bool in_view = !top && target != L"\\" + KumuloVaultStore;
+  const TargetMatcher matcher(in_view ? ViewPath(target) : target, false);
+  std::erase_if(listing, [&](const KumuloFileItem& item) {
+    return !matcher.Matches(in_view ? ViewPath(item.namepath()) : item.namepath());
+  });
+}
+
+}  // namespace
+
+KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) { Names::RegisterRoot(); }
+
+Items KumuloServer::DirKumulo(std::string path, bool deep) {
+  // What this run wrote so far goes out before the wait, and before the listing's own lines.
+  FlushErr();
+  bool token_checked = false;
+  for (int retry = 0;; ++retry) {
+    std::string reason;
+    if (std::shared_ptr<jsonitem> reply = api->ListFolder(path, deep)) {
+      if (json_array* entries = ListingEntries(*reply)) return ItemsOf(path, *entries);
+      reason = "the reply is not a listing";
+    } else if (const std::optional<std::string> final = FinalFailure(token_checked)) {
+      throw RemoteSearchError(CannotList(path, *final));
+    }
+    if (retry == kListingRetries) throw RemoteSearchError(CannotList(path, reason));
+    WriteErr("retry...\n");
+    FlushErr();
+    platform::Sleep(timings::ListingRetryPause());
+  }
+}
+
+// A listing that got no reply is asked for again only when another attempt may get one: not
+// after the service stayed silent (its exchange asked twice already), nor after a final status.
+// A 401 is final only once the token itself is found rejected.
+std::optional<std::string> KumuloServer::FinalFailure(bool& token_checked) {
+  if (api->TimedOut()) return "the service did not answer";
+  const int status = api->response.status;
+  // A 200 without a reply is one cut short.
+  if (status == 200 || HttpsClient::IsWorthRepeating(status)) return std::nullopt;
+  if (status == 401 && !token_checked) {
+    token_checked = true;
+    if (api->TokenAccepted()) return std::nullopt;
+  }
+  return "the service answered " + std::to_string(status);
+}
+
+Items KumuloServer::ItemsOf(const std::string& path, json_array& entries) {
+  // The reply's text stays in the API object's response record until the next request; a
+  // listing of a large tree is parsed already and need not keep it while its items are made.
+  std::vector<char>().swap(api->response.body);
+  try {
+    return ItemsOfListing(entries);
+  } catch (const UnusableEntry& entry) {
+    throw RemoteSearchError(CannotList(path, entry.what()));
+  }
+}
+
+Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {
+  try {
+    return ListView(target, deep);
+  } catch (const FolderNotFound&) {
+    throw RemoteSearchError("remote folder not found: " + WideChartoUTF8(target));
+  }
+}
+
+Items KumuloServer::ListView(std::wstring target, bool deep) {
+  const bool top = target.starts_with(L"\\\\");
+  if (target.empty()) target = L"\\";
+  if (!top && target != L"\\" && !IsVaultStorePath(target)) {
+    target = L"\\" + KumuloVaultStore + target;
+  }
+  if (const Items* cached = CachedListing(target, deep)) return *cached;
+  // Listing the ancestors, down from the root, registers the name of each next folder; the
+  // target may then turn out to be listed already.
+  if (target != L"\\" && target != L"\\\\") {
+    ListView(KumuloFileItem::gouppath(target), false);
+    if (const Items* cached = CachedListing(target, deep)) return *cached;
+  }
+  const std::size_t last_separator = target.rfind(L'\\');
+  if (top) target.erase(0, 1);
+  Items listing;
+  if (last_separator != std::wstring::npos && last_separator > 1) {
+    listing = ListFolderOf(target, deep);
+  } else if (top) {
+    listing = DirKumulo("/", deep);
+  } else {
+    listing = ListViewRoot(deep);
+  }
+  KeepSelected(listing, target, top);
+  // A target without a registered name must not leave an entry that every unknown name would hit.
+  const std::string encoded = Names::KumuloNameToEncList[target];
+  if (!deep && !encoded.empty()) Names::KumuloItemList[encoded] = listing;
+  return listing;
+}
+
+// A folder below a root. One that the view shows inside the Vault Store but that is mounted
+// elsewhere in the product folder is listed from its real place, and `target` becomes that place.
+Items KumuloServer::ListFolderOf(std::wstring& target, bool deep) {
+  const std::wstring inner = ViewPath(target);
+  if (Names::KumuloVagrantList[KumuloFileItem::rootparent(inner)].vagrant) target = inner;
+  const std::string encoded = Names::KumuloNameToEncList[target];
+  if (encoded.empty()) throw FolderNotFound{};
+  return DirKumulo(encoded, deep);
+}
+
+// The Vault Store's content, then each top-level folder mounted in the product folder (after its
+// subtree, when deep), in the order of the account's root.
+Items KumuloServer::ListViewRoot(bool deep) {
+  Items listing;
+  for (KumuloFileItem& item : DirKumulo("/", false)) {
+    if (item.name == KumuloVaultStore) {
+      // A plain listing of the Vault Store is all that its own display path selects, so the walk
+      // to a folder inside it need not ask for it again.
+      const std::string vault_store = Names::KumuloNameToEncList[L"\\" + KumuloVaultStore];
+      Items content = DirKumulo(vault_store, deep);
+      if (!deep) Names::KumuloItemList[vault_store] = content;
+      Append(listing, std::move(content));
+    } else if (IsMountedIn(item.mount_point, kProductFolderMount)) {
+      if (deep) Append(listing, DirKumulo(item.path, deep));
+      listing.push_back(std::move(item));
+    }
+  }
+  return listing;
+}

@@ -1,6 +1,0 @@
-// The version line and the usage text of each mode, on standard output.
-#pragma once
-
-#include "diff/param.h"
-
-void printusage(param::modetype mode);

@@ -1,0 +1,155 @@
+// The API object's token life cycle and prepare against the local service.
+#include "api/kumulo_api.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "api/auth/token_file.h"
+#include "api/text.h"
+#include "tests/support/service_fixture.h"
+#include "tests/support/sign_in_support.h"
+
+namespace {
+
+using kumulo_test::ConsoleCapture;
+using kumulo_test::CountRequests;
+
+constexpr char kProfile[] = "/v1/user/profile";
+constexpr char kGrant[] = "/v1/oauth2/access_token";
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+unsigned FileMode(const std::filesystem::path& file) {
+  struct stat info {};
+  stat(file.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class KumuloAPIService : public testing::Test {
+ protected:
+  kumulo_test::LocalService service;
+  kumulo_test::WorkingDirectory cwd{service.scratch()};
+};
+
+TEST_F(KumuloAPIService, FirstRunSignsInOnTheWebAndTheNextUsesTheSavedTokenOnly) {
+  {
+    ConsoleCapture console(kumulo_test::BrowserAnswer());
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    EXPECT_NE(console.Err().find("/v1/oauth2/authenticate?client_id="), std::string::npos);
+    EXPECT_EQ(console.Out(), "");
+  }
+  EXPECT_EQ(CountRequests(service, kProfile), 0);
+  EXPECT_EQ(CountRequests(service, kGrant), 1);
+  const std::string token = WideChartoUTF8(LoadToken());
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(FileMode(kTokenFile), 0600u);
+
+  const std::size_t before = service.Requests().size();
+  ConsoleCapture console("");  // a sign-in would be cancelled
+  KumuloAPI api;
+  EXPECT_TRUE(api.prepare());
+  const std::vector<kumulo_test::LoggedRequest> requests = service.Requests();
+  ASSERT_EQ(requests.size(), before + 1);
+  EXPECT_EQ(requests.back().method, "GET");
+  EXPECT_TRUE(requests.back().target.starts_with(std::string(kProfile) + "?access_token="));
+  EXPECT_EQ(console.Out() + console.Err(), "");
+}
+
+TEST_F(KumuloAPIService, RejectedTokenOrProfileErrorSignsInAgain) {
+  const struct {
+    std::string token;
+    std::string faults;
+    bool message;  // "GetUserProfile failed" on standard error
+  } cases[] = {
+      {"not-a-token", "[]", true},
+      {kumulo_test::kAccessToken,
+       R"([{"match": {"path_prefix": "/v1/user/profile"}, "profile_error": true}])", false},
+  };
+  for (const auto& c : cases) {
+    service.SetFaults(c.faults);
+    SaveToken(UTF8toWideChar(c.token));
+    const int grants = CountRequests(service, kGrant);
+    ConsoleCapture console(kumulo_test::BrowserAnswer());
+    {
+      KumuloAPI api;
+      EXPECT_TRUE(api.prepare()) << c.token;
+    }
+    EXPECT_EQ(console.Err().starts_with("GetUserProfile failed\n"), c.message) << console.Err();
+    EXPECT_EQ(CountRequests(service, kGrant), grants + 1);
+    const std::string saved = WideChartoUTF8(LoadToken());
+    EXPECT_FALSE(saved.empty());
+    EXPECT_NE(saved, c.token);
+  }
+}
+
+TEST_F(KumuloAPIService, RejectedTokenIsNotLeftForADebugDump) {
+  SaveToken(L"rejected-token");
+  ConsoleCapture console("");
+  KumuloAPI api;
+  EXPECT_FALSE(api.prepare());
+  testing::internal::CaptureStdout();
+  api.Print();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("rejected-token"), std::string::npos);
+  EXPECT_EQ(console.Err().find("rejected-token"), std::string::npos);
+}
+
+TEST_F(KumuloAPIService, CancelledSignInFailsAndWritesNoFile) {
+  for (const std::string input : {"", "\n", "  \r\n"}) {
+    ConsoleCapture console(input);
+    {
+      KumuloAPI api;
+      EXPECT_FALSE(api.prepare());
+    }
+    EXPECT_EQ(console.Out(), "");
+  }
+  EXPECT_EQ(CountRequests(service, kGrant), 0);
+  EXPECT_FALSE(std::filesystem::exists(kTokenFile));
+}
+
+TEST_F(KumuloAPIService, GrantWithoutTokenOrRefused) {
+  // A 200 reply without "result": the object holds an empty token and writes no file.
+  service.SetFaults(R"([{"match": {"path_prefix": "/v1/oauth2/access_token"}, "status": 200}])");
+  {
+    ConsoleCapture console(kumulo_test::BrowserAnswer());
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    EXPECT_EQ(console.Out(), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(kTokenFile));
+
+  service.SetFaults("[]");
+  ConsoleCapture console("unknown-code\n");
+  {
+    KumuloAPI api;
+    EXPECT_FALSE(api.prepare());
+    EXPECT_EQ(api.Grant_token("unknown-code"), 1);
+  }
+  EXPECT_EQ(console.Out(), "Grant access_token failed\nGrant access_token failed\n");
+  EXPECT_FALSE(std::filesystem::exists(kTokenFile));
+}
+
+TEST_F(KumuloAPIService, DestructionSavesAHeldTokenAndLeavesOtherwiseTheFileAlone) {
+  SaveToken(L"damaged-token");
+  std::filesystem::resize_file(kTokenFile, std::filesystem::file_size(kTokenFile) - 1);
+  const std::string damaged = FileBytes(kTokenFile);
+  { KumuloAPI api; }
+  EXPECT_EQ(FileBytes(kTokenFile), damaged);
+
+  SaveToken(L"kept-token");
+  chmod(kTokenFile.c_str(), 0644);
+  const std::string sealed = FileBytes(kTokenFile);
+  { KumuloAPI api; }
+  EXPECT_NE(FileBytes(kTokenFile), sealed);  // written again, with a new salt
+  EXPECT_EQ(LoadToken(), L"kept-token");
+  EXPECT_EQ(FileMode(kTokenFile), 0600u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+# Run with -DSOURCE_DIR=<source tree> -P. Fails when a file of diff/ includes a header of the
+# library other than api/client.h, or when api/client.h, directly or through the headers it
+# includes, names an OpenSSL header or a header outside api/.
+cmake_minimum_required(VERSION 3.25)
+
+set(faults "")
+
+file(GLOB_RECURSE diff_files "${SOURCE_DIR}/diff/*.h" "${SOURCE_DIR}/diff/*.cc")
+foreach(file IN LISTS diff_files)
+  file(STRINGS "${file}" includes REGEX "^#include \"api/")
+  foreach(line IN LISTS includes)
+    if(NOT line STREQUAL "#include \"api/client.h\"")
+      list(APPEND faults "${file}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+
+set(pending "api/client.h")
+set(seen "")
+while(pending)
+  list(POP_FRONT pending header)
+  if(header IN_LIST seen)
+    continue()
+  endif()
+  list(APPEND seen "${header}")
+  file(STRINGS "${SOURCE_DIR}/${header}" includes REGEX "^#include ")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "^#include \"(api/[^\"]+)\"")
+      list(APPEND pending "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^#include (\"|<openssl/)")
+      list(APPEND faults "${header}, public: ${line}")
+    endif()
+  endforeach()
+endwhile()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "the library's boundary is crossed:\n${text}")
+endif()
+message(STATUS "public headers: ${seen}")

@@ -1,0 +1,588 @@
+// Downloads against the local service: the ranges asked for, the connections used, the content
+// written, and how the master copes with replies that are refused, wrong, cut off or late. The
+// service's request log is the evidence of what went over the wire.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ext/stdio_filebuf.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <streambuf>
+#include <thread>
+
+#include "api/auth/token_file.h"
+#include "api/download_limit.h"
+#include "api/kumulo_api.h"
+#include "api/text.h"
+#include "api/transfer/download_timings.h"
+#include "tests/api/transfer/download_data.h"
+#include "tests/support/service_fixture.h"
+#include "tests/support/sign_in_support.h"
+
+namespace {
+
+using kumulo_test::ChunkDigests;
+using kumulo_test::ChunkHasher;
+using kumulo_test::ConsoleCapture;
+using kumulo_test::EncodedName;
+using kumulo_test::kChunk;
+using kumulo_test::kMiB;
+using kumulo_test::LoggedRequest;
+using namespace std::chrono_literals;
+
+// What the progress callback saw; the callback is a plain function, so this is file-wide.
+std::vector<std::int64_t> progress;
+void RecordProgress(std::int64_t value) { progress.push_back(value); }
+
+std::string Header(const LoggedRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.headers) {
+    if (key == name) return value;
+  }
+  return "";
+}
+
+// A file id as a request target holds it: its "=" URL-encoded.
+std::string PercentEncoded(std::string id) {
+  for (std::size_t at = 0; (at = id.find('=', at)) != std::string::npos; at += 3) {
+    id.replace(at, 1, "%3D");
+  }
+  return id;
+}
+
+std::string RangeOf(std::int64_t first, std::int64_t last) {
+  return "bytes=" + std::to_string(first) + "-" + std::to_string(last);
+}
+
+// The ranges a file of `size` bytes is fetched in.
+std::multiset<std::string> ChunkRanges(std::int64_t size) {
+  std::multiset<std::string> ranges;
+  for (std::int64_t at = 0; at < size; at += kChunk) {
+    ranges.insert(RangeOf(at, std::min(at + kChunk, size) - 1));
+  }
+  return ranges;
+}
+
+std::multiset<std::string> Ranges(const std::vector<LoggedRequest>& requests) {
+  std::multiset<std::string> ranges;
+  for (const auto& request : requests) ranges.insert(Header(request, "Range"));
+  return ranges;
+}
+
+std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
+  std::set<int> connections;
+  for (const auto& request : requests) connections.insert(request.connection);
+  return connections;
+}
+
+// A seekable output that keeps, for every write, where it went and the chunk digests of its
+// bytes.
+class DigestSink : public std::streambuf {
+ public:
+  std::map<std::int64_t, std::vector<std::string>> writes;  // by position
+
+  // The chunk digests of all writes when they were whole chunks, each at its offset.
+  std::vector<std::string> Chunks() const {
+    std::vector<std::string> chunks;
+    for (const auto& [position, digests] : writes) {
+      EXPECT_EQ(position, static_cast<std::int64_t>(chunks.size()) * kChunk);
+      chunks.insert(chunks.end(), digests.begin(), digests.end());
+    }
+    return chunks;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    ChunkHasher hasher;
+    hasher.Feed(data, static_cast<std::size_t>(size));
+    writes[position_] = hasher.Finish();
+    position_ += size;
+    return size;
+  }
+  int_type overflow(int_type c) override {
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir way, std::ios_base::openmode) override {
+    if (way != std::ios_base::beg) return position_ + (way == std::ios_base::cur ? off : 0);
+    return position_ = off;
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(pos, std::ios_base::beg, which);
+  }
+
+ private:
+  std::int64_t position_ = 0;
+};
+
+class Download : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Workers start at once and repeat at once; nothing here waits for the real pauses.
+    download_timings = {
+        .stagger = 0ms, .retry_pause = 1ms, .master_timeout = 60s, .pool_idle = 60s};
+    SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
+    api = std::make_unique<KumuloAPI>();
+    progress.clear();
+  }
+
+  void TearDown() override {
+    download_timings = DownloadTimings{};
+    SetMaxDownloadThread(10);
+  }
+
+  // Puts a marked file of `size` bytes under the account root; returns its file id.
+  std::string AddFile(const std::string& name, std::int64_t size) {
+    kumulo_test::WriteMarkedFile(service.root() / name, size);
+    return EncodedName(name);
+  }
+
+  // The download requests the service answered since request number `from`.
+  std::vector<LoggedRequest> FileRequests(std::size_t from = 0) const {
+    std::vector<LoggedRequest> requests;
+    const std::vector<LoggedRequest> all = service.Requests();
+    for (std::size_t i = from; i < all.size(); ++i) {
+      if (all[i].target.starts_with("/v1/files/")) requests.push_back(all[i]);
+    }
+    return requests;
+  }
+
+  // Downloads into a DigestSink and checks the chunks against the file's.
+  bool DownloadAndCompare(const std::string& id, const std::string& name, std::int64_t size) {
+    DigestSink sink;
+    std::ostream out(&sink);
+    const bool done = api->DownloadFile(id, out, size, RecordProgress);
+    if (done) {
+      EXPECT_EQ(sink.Chunks(), ChunkDigests(service.root() / name)) << name;
+    }
+    return done;
+  }
+
+  kumulo_test::LocalService service;
+  kumulo_test::WorkingDirectory cwd{service.scratch()};
+  std::unique_ptr<KumuloAPI> api;
+};
+
+TEST_F(Download, EachChunkIsRequestedOnceOverAConnectionPerWorker) {
+  const struct {
+    std::int64_t size;
+    std::size_t connections;
+  } cases[] = {{64 * kMiB, 1}, {100 * kMiB, 2}, {128 * kMiB, 2}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string name = "f" + std::to_string(c.size);
+    const std::string id = AddFile(name, c.size);
+    const std::size_t before = service.Requests().size();
+    progress.clear();
+    ASSERT_TRUE(DownloadAndCompare(id, name, c.size));
+    const std::vector<LoggedRequest> requests = FileRequests(before);
+    EXPECT_EQ(Ranges(requests), ChunkRanges(c.size));
+    EXPECT_EQ(Connections(requests).size(), c.connections);
+    EXPECT_EQ(requests.at(0).target,
+              "/v1/files/" + PercentEncoded(id) + "/?access_token=test%2Ftoken%2Bfor%3Dclients");
+    EXPECT_EQ(progress.back(), c.size);
+  }
+}
+
+TEST_F(Download, OneGiBWithThreeWorkersFetchesSixteenRangesOverThreeConnections) {
+  SetMaxDownloadThread(3);
+  const std::int64_t size = std::int64_t{1} << 30;
+  const std::string id = AddFile("big.bin", size);
+  ASSERT_TRUE(DownloadAndCompare(id, "big.bin", size));
+  const std::vector<LoggedRequest> requests = FileRequests();
+  EXPECT_EQ(requests.size(), 16u);
+  EXPECT_EQ(Ranges(requests), ChunkRanges(size));
+  EXPECT_EQ(Connections(requests).size(), 3u);
+}
+
+// The stagger only delays the start of further workers: a worker that is free takes the next
+// chunk at once, and the download never waits for the stagger to end.
+TEST_F(Download, AFreeWorkerTakesTheNextChunkAtOnceWhileTheStaggerRuns) {
+  download_timings.stagger = 1h;
+  const std::string id = AddFile("two.bin", 100 * kMiB);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(DownloadAndCompare(id, "two.bin", 100 * kMiB));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5min);
+  const std::vector<LoggedRequest> requests = FileRequests();
+  EXPECT_EQ(Ranges(requests), ChunkRanges(100 * kMiB));
+  EXPECT_EQ(Connections(requests).size(), 1u);
+}
+
+TEST_F(Download, AWorkerLimitBelowOneRunsOneWorker) {
+  const std::string id = AddFile("two.bin", 100 * kMiB);
+  for (const int limit : {0, -3}) {
+    SetMaxDownloadThread(7);
+    SetMaxDownloadThread(limit);  // the last value set is the one used
+    const std::size_t before = service.Requests().size();
+    ASSERT_TRUE(DownloadAndCompare(id, "two.bin", 100 * kMiB)) << limit;
+    const std::vector<LoggedRequest> requests = FileRequests(before);
+    EXPECT_EQ(Ranges(requests), ChunkRanges(100 * kMiB)) << limit;
+    EXPECT_EQ(Connections(requests).size(), 1u) << limit;
+  }
+}
+
+TEST_F(Download, SizeZeroSendsNothingAndReportsZeroANegativeSizeFails) {
+  const std::string id = AddFile("empty.bin", 0);
+  std::ostringstream out;
+  ConsoleCapture console("");
+  EXPECT_TRUE(api->DownloadFile(id, out, 0, RecordProgress));
+  EXPECT_EQ(progress, std::vector<std::int64_t>{0});
+  EXPECT_FALSE(api->DownloadFile(id, out, -1, RecordProgress));
+  EXPECT_EQ(progress, std::vector<std::int64_t>{0});
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(console.Err(), "");
+  EXPECT_TRUE(FileRequests().empty());
+}
+
+TEST_F(Download, IdentifiersOutsideTheAlphabetAreRefusedAndAnEqualsSignIsEncoded) {
+  for (const char* id : {"", "a+b", "a/b", "a b", "a%3D", "\xc3\xa4"}) {
+    ConsoleCapture console("");
+    std::ostringstream out;
+    EXPECT_FALSE(api->DownloadFile(id, out, 5, RecordProgress)) << id;
+    EXPECT_EQ(console.Err(), "Invalid File id\n") << id;
+  }
+  EXPECT_TRUE(FileRequests().empty());
+  EXPECT_TRUE(progress.empty());
+
+  const std::string id = AddFile("a.txt", 5000);
+  ASSERT_TRUE(id.ends_with("="));
+  std::ostringstream out;
+  ASSERT_TRUE(api->DownloadFile(id, out, 5000, nullptr));
+  EXPECT_EQ(out.str().size(), 5000u);
+  EXPECT_TRUE(FileRequests().at(0).target.starts_with("/v1/files/" + PercentEncoded(id) + "/?"));
+}
+
+// Chunks at 0, 64 MiB and 128 MiB that arrive in the order 64 MiB, 0, 128 MiB.
+TEST_F(Download, ProgressReportsTheLargestOffsetAcceptedAndFinallyTheSize) {
+  const std::int64_t size = 2 * kChunk + kMiB;
+  const std::string id = AddFile("three.bin", size);
+  // Chunk 0 is sent once chunk 1 was sent, chunk 2 a while after both.
+  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 1},
+                        {"match": {"headers": {"Range": "bytes=134217728-"}},
+                         "wait_for_answers": 2, "stall_seconds": 2}])");
+  ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
+  EXPECT_EQ(progress, (std::vector<std::int64_t>{kChunk, kChunk, 2 * kChunk, size}));
+}
+
+TEST_F(Download, AWholeFileReplyCompletesTheDownloadOnlyWithTheExpectedSize) {
+  download_timings.stagger = 1h;  // the first reply decides; no second worker asks
+  service.SetFaults(R"([{"ignore_range": true}])");
+  const std::string id = AddFile("whole.bin", 100 * kMiB);
+  ASSERT_TRUE(DownloadAndCompare(id, "whole.bin", 100 * kMiB));
+  EXPECT_EQ(FileRequests().size(), 1u);
+  EXPECT_EQ(progress, std::vector<std::int64_t>{100 * kMiB});
+
+  // A whole file of another size is never written; it is asked for again, five times at most.
+  const std::string small = AddFile("small.bin", 2 * kMiB);
+  const std::size_t before = service.Requests().size();
+  DigestSink sink;
+  std::ostream out(&sink);
+  EXPECT_FALSE(api->DownloadFile(small, out, kMiB, RecordProgress));
+  EXPECT_TRUE(sink.writes.empty());
+  EXPECT_EQ(FileRequests(before).size(), 6u);
+}
+
+TEST_F(Download, A206OfAnotherLengthOrRangeIsAskedForAgainFiveTimesAtMost) {
+  const std::int64_t tail_size = kChunk + 4096;
+  const std::string one = AddFile("one.bin", kMiB), tail = AddFile("tail.bin", tail_size);
+  const std::string short_reply = "206 unmatch offset:0 want:1048576 ret:1048575 \n";
+  const struct {
+    std::string id, name;
+    std::int64_t size;
+    std::string faults;
+    bool done;
+    std::size_t requests, wrong;
+    std::string line;  // on standard error for each wrong reply
+  } cases[] = {
+      {one, "one.bin", kMiB, R"([{"count": 5, "wrong_range_length": -1}])", true, 6, 5,
+       short_reply},
+      {one, "one.bin", kMiB, R"([{"count": 6, "wrong_range_length": -1}])", false, 6, 6,
+       short_reply},
+      {tail, "tail.bin", tail_size,
+       R"([{"match": {"headers": {"Range": "bytes=67108864-"}}, "count": 1, "shift_range": -1}])",
+       true, 3, 1,
+       "206 unmatch offset:67108864 want:4096 ret:4096 range:bytes 67108863-67112958/67112960\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    service.SetFaults(c.faults);
+    const std::size_t before = service.Requests().size();
+    ConsoleCapture console("");
+    EXPECT_EQ(DownloadAndCompare(c.id, c.name, c.size), c.done);
+    EXPECT_EQ(FileRequests(before).size(), c.requests);
+    std::string expected;
+    for (std::size_t i = 0; i < c.wrong; ++i) expected += c.line;
+    EXPECT_EQ(console.Err(), expected);
+  }
+}
+
+TEST_F(Download, FailedRequestsAreRepeatedUntilTheWorkersBudgetRunsOut) {
+  const std::string id = AddFile("one.bin", kMiB);
+  const struct {
+    std::string faults;
+    bool done;
+    std::size_t requests;
+  } cases[] = {
+      {R"([{"count": 29, "status": 503}])", true, 30},
+      {R"([{"count": 30, "status": 503}])", false, 30},
+      // Cut off inside the chunk: sent again on a new connection.
+      {R"([{"count": 1, "partial_body": 1000}])", true, 2},
+      {R"([{"count": 6, "partial_body": 1000}])", true, 7},
+      {R"([{"count": 2, "close": true}])", true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    service.SetFaults(c.faults);
+    const std::size_t before = service.Requests().size();
+    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kMiB), c.done);
+    EXPECT_EQ(FileRequests(before).size(), c.requests);
+  }
+}
+
+// A worker that hangs in a reply, or pauses before it repeats one, must not hold the download
+// up: the master's time-out stops every worker at once, and the connection is not kept.
+TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
+  download_timings.retry_pause = 60s;  // far beyond the check below
+  const std::string id = AddFile("one.bin", kMiB);
+  ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+  const int kept = FileRequests().back().connection;
+  download_timings.master_timeout = 300ms;
+  for (const char* faults :
+       {R"([{"count": 1, "stall_seconds": 60}])", R"([{"count": 1, "status": 503}])"}) {
+    SCOPED_TRACE(faults);
+    service.SetFaults(faults);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kMiB));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+  }
+  download_timings.master_timeout = 60s;
+  service.SetFaults("[]");
+  ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+  EXPECT_GT(FileRequests().back().connection, kept) << "an aborted connection was used again";
+}
+
+// Chunk 0 comes after chunks 1 and 2, which wait for it; while two chunks wait (as many as there
+// are workers), chunk 3 is not asked for, though the stall would give it time to come first.
+TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
+  SetMaxDownloadThread(2);
+  const std::int64_t size = 3 * kChunk + kMiB;
+  const std::string id = AddFile("four.bin", size);
+  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 2,
+                          "stall_seconds": 2}])");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  std::vector<std::string> received;
+  std::thread reader([&] {
+    ChunkHasher hasher;
+    std::vector<char> block(kMiB);
+    for (ssize_t got; (got = read(pipe_ends[0], block.data(), block.size())) > 0;) {
+      hasher.Feed(block.data(), static_cast<std::size_t>(got));
+    }
+    close(pipe_ends[0]);
+    received = hasher.Finish();
+  });
+  bool done = false;
+  {
+    __gnu_cxx::stdio_filebuf<char> pipe(pipe_ends[1], std::ios::out | std::ios::binary);
+    std::ostream out(&pipe);
+    done = api->DownloadFile(id, out, size, RecordProgress);
+    out.flush();
+  }
+  reader.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(received, ChunkDigests(service.root() / "four.bin"));
+  std::vector<std::string> answered;
+  for (const auto& request : FileRequests()) answered.push_back(Header(request, "Range"));
+  EXPECT_EQ(answered, (std::vector<std::string>{
+                          RangeOf(kChunk, 2 * kChunk - 1), RangeOf(2 * kChunk, 3 * kChunk - 1),
+                          RangeOf(0, kChunk - 1), RangeOf(3 * kChunk, size - 1)}));
+}
+
+// The ranges the service answered since request number `from`, in the order it answered them.
+std::vector<std::string> AnsweredRanges(const std::vector<LoggedRequest>& requests) {
+  std::vector<std::string> answered;
+  for (const auto& request : requests) answered.push_back(Header(request, "Range"));
+  return answered;
+}
+
+// With the first chunk late, a seekable output takes what comes, but no chunk is asked for that
+// starts more than one per worker, plus one, beyond it: chunk 3 waits for chunk 0, so memory
+// cannot grow with the file.
+TEST_F(Download, NoChunkIsAskedForFarBeyondTheFirstOneMissing) {
+  SetMaxDownloadThread(2);
+  const std::int64_t size = 3 * kChunk + kMiB;
+  const std::string id = AddFile("four.bin", size);
+  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 2,
+                          "stall_seconds": 2}])");
+  ASSERT_TRUE(DownloadAndCompare(id, "four.bin", size));
+  EXPECT_EQ(AnsweredRanges(FileRequests()),
+            (std::vector<std::string>{RangeOf(kChunk, 2 * kChunk - 1),
+                                      RangeOf(2 * kChunk, 3 * kChunk - 1), RangeOf(0, kChunk - 1),
+                                      RangeOf(3 * kChunk, size - 1)}));
+}
+
+TEST_F(Download, AFinalStatusEndsTheDownloadAtOnceAndA401AfterOneTokenCheck) {
+  const std::string id = AddFile("one.bin", kMiB);
+  const std::string files = R"("match": {"path_prefix": "/v1/files/"})";
+  const struct {
+    std::string faults;
+    bool done;
+    std::int32_t status;  // the status that refused the file
+    std::size_t requests;
+  } cases[] = {
+      {"[{" + files + R"(, "status": 404}])", false, 404, 1},
+      {"[{" + files + R"(, "status": 403}])", false, 403, 1},
+      {"[{" + files + R"(, "status": 410}])", false, 410, 1},
+      {"[{" + files + R"(, "status": 302}])", false, 302, 1},
+      {"[{" + files + R"(, "status": 416}])", false, 416, 1},
+      // The token still holds: the range is asked for once more, and a second 401 is final.
+      {"[{" + files + R"(, "status": 401}])", false, 401, 2},
+      {"[{" + files + R"(, "count": 1, "status": 401}])", true, 0, 2},
+      // The token is rejected everywhere, the profile included.
+      {R"([{"status": 401}])", false, 401, 1},
+      {"[{" + files + R"(, "count": 2, "status": 429}])", true, 0, 3},
+      {"[{" + files + R"(, "count": 2, "status": 408}])", true, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    service.SetFaults(c.faults);
+    const std::size_t before = service.Requests().size();
+    ConsoleCapture console("");
+    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kMiB), c.done);
+    EXPECT_EQ(api->LastDownloadFailure(),
+              c.done ? KumuloAPI::DownloadFailure::none : KumuloAPI::DownloadFailure::refused);
+    EXPECT_EQ(api->LastDownloadStatus(), c.status);
+    EXPECT_EQ(FileRequests(before).size(), c.requests);
+  }
+}
+
+// A total size other than the one asked for means that the file changed since it was listed:
+// its bytes, however well they fit the range, are not the file that was listed.
+TEST_F(Download, AContentRangeOfAnotherTotalSizeMeansTheFileChanged) {
+  const std::string id = AddFile("two.bin", 2 * kMiB);
+  const struct {
+    std::string faults;
+    std::int64_t want;
+  } cases[] = {{R"([{"range_total_delta": 3}])", 2 * kMiB},
+               {"[]", kMiB},  // the file grew since the listing
+               {"[]", 3 * kMiB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults + " " + std::to_string(c.want));
+    service.SetFaults(c.faults);
+    const std::size_t before = service.Requests().size();
+    DigestSink sink;
+    std::ostream out(&sink);
+    ConsoleCapture console("");
+    EXPECT_FALSE(api->DownloadFile(id, out, c.want, RecordProgress));
+    EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::changed);
+    EXPECT_TRUE(sink.writes.empty());
+    EXPECT_EQ(FileRequests(before).size(), 1u);
+  }
+}
+
+// The service (or a proxy before it) allows one connection, the API object's own: no worker can
+// connect, and the download fails without ending the process. With two allowed, the workers
+// that cannot connect give their ranges back, and the one that can fetches them all.
+TEST_F(Download, WorkersThatCannotConnectLeaveTheirRangesToTheOthers) {
+  SetMaxDownloadThread(3);
+  const std::int64_t size = 2 * kChunk + kMiB;
+  const std::string id = AddFile("three.bin", size);
+  ASSERT_TRUE(api->TokenAccepted());  // the API object holds its connection
+  service.SetFaults(R"([{"max_connections": 1}])");
+  EXPECT_FALSE(DownloadAndCompare(id, "three.bin", size));
+  EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::other);
+  EXPECT_TRUE(FileRequests().empty());
+
+  service.SetFaults(R"([{"max_connections": 2}])");
+  ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
+  EXPECT_EQ(Ranges(FileRequests()), ChunkRanges(size));
+  EXPECT_EQ(Connections(FileRequests()).size(), 1u);
+}
+
+// Bytes that keep coming keep the download alive, however long a chunk takes; a file that comes
+// slower than the slowest rate allowed is abandoned all the same.
+TEST_F(Download, ASlowButSteadyLinkFinishesAndATrickleIsAbandoned) {
+  const std::string id = AddFile("one.bin", kMiB);
+  download_timings.master_timeout = 500ms;
+  service.SetFaults(R"([{"rate_bytes_per_second": 400000}])");  // about 2.6 s for the file
+  EXPECT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+
+  download_timings.slowest_rate = 4 * kMiB;  // a quarter of a second for the file
+  EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kMiB));
+  EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::timed_out);
+}
+
+TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
+  const std::string pair = AddFile("pair.bin", kChunk + 1), one = AddFile("one.bin", kMiB);
+  ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kChunk + 1));
+  const std::set<int> first = Connections(FileRequests());
+  ASSERT_EQ(first.size(), 2u);
+  std::size_t before = service.Requests().size();
+  ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kChunk + 1));
+  ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kMiB));
+  EXPECT_EQ(Connections(FileRequests(before)), first);
+
+  download_timings.pool_idle = 100ms;
+  std::this_thread::sleep_for(300ms);
+  before = service.Requests().size();
+  ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kMiB));
+  EXPECT_GT(*Connections(FileRequests(before)).begin(), *first.rbegin());
+}
+
+TEST_F(Download, IntoAFileThatIsReplacedOnlyWhenTheDownloadSucceeds) {
+  const std::string id = AddFile("one.bin", kMiB);
+  const std::filesystem::path dir = service.scratch() / "downloads";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path target = dir / "out.bin";
+  std::ofstream(target) << "old content";
+  const std::wstring name = UTF8toWideChar(target.string());
+  const auto old_content = ChunkDigests(target);
+
+  service.SetFaults(R"([{"status": 503}])");
+  EXPECT_FALSE(api->DownloadFile(id, name, kMiB, RecordProgress));
+  {
+    ConsoleCapture console("");
+    EXPECT_FALSE(api->DownloadFile("no+id", name, kMiB, RecordProgress));
+    EXPECT_EQ(console.Err(), "Invalid File id\n");
+  }
+  EXPECT_EQ(ChunkDigests(target), old_content);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+  service.SetFaults("[]");
+  ASSERT_TRUE(api->DownloadFile(UTF8toWideChar(id), name, kMiB));
+  EXPECT_EQ(ChunkDigests(target), ChunkDigests(service.root() / "one.bin"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+  // Backslashes separate the parts of a path as well.
+  ASSERT_TRUE(api->DownloadFile(id, L"downloads\\new.bin", kMiB, nullptr));
+  EXPECT_EQ(ChunkDigests(dir / "new.bin"), ChunkDigests(service.root() / "one.bin"));
+
+  const std::size_t before = service.Requests().size();
+  ConsoleCapture console("");
+  EXPECT_FALSE(api->DownloadFile(id, L"missing/f\u00e9.bin", kMiB, RecordProgress));
+  EXPECT_EQ(console.Err(), "cannot open file :missing/f\u00e9.bin\n");
+  EXPECT_EQ(service.Requests().size(), before);
+}
+
+TEST_F(Download, AnEmptyFileNameWritesToStandardOutput) {
+  const std::string id = AddFile("one.bin", kMiB);
+  const std::filesystem::path captured = service.scratch() / "stdout.bin";
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  dup2(file, STDOUT_FILENO);
+  close(file);
+  const bool done = api->DownloadFile(id, std::wstring(), kMiB, RecordProgress);
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(ChunkDigests(captured), ChunkDigests(service.root() / "one.bin"));
+}
+
+}  // namespace

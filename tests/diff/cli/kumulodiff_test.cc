@@ -1,0 +1,42 @@
+// End-to-end tests of KumuloDiff: the built program, run in a working directory that holds a
+// saved token, against the local service. A case runs the program with Run(args) and reads its
+// exit code, standard output and standard error, and the service's request log.
+#include <gtest/gtest.h>
+
+#include "tests/support/one_shot_digest.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using kumulo_test::KumulodiffTest;
+using kumulo_test::ProgramRun;
+
+constexpr char kProfile[] = "/v1/user/profile?access_token=test%2Ftoken%2Bfor%3Dclients";
+
+TEST_F(KumulodiffTest, SavedTokenIsCheckedOnceAndTheModeRuns) {
+  TempTree tree;
+  tree.File("a.txt", "hello\n");
+  const ProgramRun run = Run({"local", tree.DiskPath(), "/hash", "md5,ripemd160"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "a.txt\nMD5:" + OneShotDigest("MD5", "hello\n") +
+                         "\nRIPEMD160:" + OneShotDigest("RIPEMD160", "hello\n") + "\n\n");
+  EXPECT_EQ(run.err.find("/v1/oauth2/authenticate"), std::string::npos) << run.err;
+  const auto requests = service.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, kProfile);
+  EXPECT_EQ(requests[0].status, 200);
+}
+
+TEST_F(KumulodiffTest, RejectedTokenAndCancelledSignInEndTheRunWith255) {
+  kumulo_test::SaveToken(cwd(), "stale-token");
+  const ProgramRun run = Run({"local", cwd().string()}, "\n");
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.ends_with("KumuloAPI initialize error\n")) << run.err;
+  const auto requests = service.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].status, 401);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The remote search against the local service: how the target splits, which items it keeps and
+// under which names, the filters, and how it fails.
+#include "diff/remote/remote_search.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "diff/select/target.h"
+#include "tests/diff/remote/remote_account.h"
+#include "tests/support/tz_scope.h"
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+constexpr FILETIME k20140115 = 130342176000000000;  // 2014-01-15 00:00 UTC
+constexpr FILETIME kOneDay = 864000000000;
+
+param::paramdata RemoteParam(std::wstring target, bool recursion = false) {
+  param::paramdata param;
+  param.mode = param::list;
+  param.remote.target = std::move(target);
+  param.remote.recursion = recursion;
+  return param;
+}
+
+struct Search {
+  Names listnames;
+  std::string err;
+};
+
+class RemoteSearchTest : public RemoteAccount {
+ protected:
+  Search Run(param::paramdata param) {
+    testing::internal::CaptureStderr();
+    Search search;
+    try {
+      for (const KumuloFileItem& item : remotesearch(*api, param)) {
+        search.listnames.push_back(item.listname);
+      }
+    } catch (...) {
+      testing::internal::GetCapturedStderr();
+      throw;
+    }
+    search.err = testing::internal::GetCapturedStderr();
+    return search;
+  }
+
+  // Sets the modification time of the account's file at `names`, in whole seconds since 1970.
+  static void SetMtime(const std::string& names, std::time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, Disk(names).c_str(), times, 0);
+  }
+};
+
+TEST_F(RemoteSearchTest, TargetsSplitIntoBaseAndPatternAndNameWhatTheyKeep) {
+  const Names docs = {L"B.txt", L"a.txt", L"a1\\", L"sub\\", L"zz\\"};
+  const struct {
+    std::wstring target;
+    bool recursion;
+    std::string echo;
+    Names listnames;
+  } cases[] = {
+      {L"\\docs\\*.txt",
+       false,
+       "target *.txt\nrecursion 0\n...loading \\docs\\\n",
+       {L"B.txt", L"a.txt"}},
+      {L"\\docs\\", false, "target *\nrecursion 0\n...loading \\docs\\\n", docs},
+      {L"/docs/", false, "target *\nrecursion 0\n...loading \\docs\\\n", docs},
+      {L"docs/", false, "target *\nrecursion 0\n...loading \\docs\\\n", docs},
+      {L"/Kumulo Vault Store/docs/", false,
+       "target *\nrecursion 0\n...loading \\Kumulo Vault Store\\docs\\\n", docs},
+      {L"top.txt", false, "target top.txt\nrecursion 0\n...loading \\\n", {L"top.txt"}},
+      {L"\\docs\\a*\\x.txt",
+       false,
+       "target a*\\x.txt\nrecursion 1\n...loading \\docs\\\n",
+       {L"a1\\x.txt"}},
+      {L"//",
+       false,
+       "target *\nrecursion 0\n...loading \\\\\n",
+       {L"Archive\\", L"Kumulo Vault Store\\", L"Loose\\", L"Photos\\"}},
+      {L"//Loose/", true, "target *\nrecursion 1\n...loading \\\\Loose\\\n", {L"l.txt"}},
+      {L"/Photos/",
+       true,
+       "target *\nrecursion 1\n...loading \\Photos\\\n",
+       {L"2014\\", L"2014\\p.jpg"}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(WideChartoUTF8(c.target));
+    const Search search = Run(RemoteParam(c.target, c.recursion));
+    EXPECT_EQ(search.listnames, c.listnames);
+    EXPECT_EQ(search.err, c.echo + "remote match " + std::to_string(c.listnames.size()) + "\n");
+  }
+}
+
+TEST_F(RemoteSearchTest, AWildcardDirectoryFetchesTheSubtreeInOneListing) {
+  Run(RemoteParam(L"\\docs\\a*\\x.txt"));
+  EXPECT_EQ(ListingsSinceStart(),
+            (std::vector<std::string>{Listing(""), Listing("Kumulo Vault Store"),
+                                      Listing("Kumulo Vault Store/docs", true)}));
+}
+
+TEST_F(RemoteSearchTest, RegularExpressionsSplitAtBackslashesUnlessTheBaseIsGiven) {
+  param::paramdata split = RemoteParam(L"\\docs\\.*\\.txt");
+  split.remote.regex = true;
+  EXPECT_EQ(Run(split).listnames,
+            (Names{L"B.txt", L"a.txt", L"a1\\x.txt", L"a1\\y.txt", L"zz\\x.txt"}));
+  SetUp();
+  param::paramdata whole = RemoteParam(L"a1\\\\x", true);
+  whole.remote.regex = true;
+  whole.remote.base = L"/docs/";
+  const Search search = Run(whole);
+  EXPECT_EQ(search.listnames, Names{L"a1\\x.txt"});
+  EXPECT_TRUE(search.err.starts_with("target a1\\\\x\nrecursion 1\n...loading \\docs\\\n"));
+}
+
+TEST_F(RemoteSearchTest, IgnoringDirectoriesNamesFilesAloneAndFoldersNot) {
+  param::paramdata param = RemoteParam(L"\\docs\\", true);
+  param.remote.ignoredir = true;
+  EXPECT_EQ(Run(param).listnames,
+            (Names{L"B.txt", L"a.txt", L"", L"x.txt", L"y.txt", L"", L"", L"x.txt"}));
+}
+
+TEST_F(RemoteSearchTest, SizeAndDateFiltersKeepTheirBoundsAndApplyToFolders) {
+  SetMtime("Kumulo Vault Store/docs/a.txt", 1389744000);  // 2014-01-15 00:00 UTC
+  SetMtime("Kumulo Vault Store/docs/B.txt", 1389830400);  // a day later
+  const struct {
+    FILETIME datestart, dateend;    // the date filter is on when either is set
+    std::int64_t sizemin, sizemax;  // the size filter is on when either is set
+    Names listnames;
+  } cases[] = {
+      {0, 0, 1, 0, {L"B.txt", L"a.txt"}},  // folders are 0 bytes
+      {0, 0, 0, 1, {L"B.txt", L"a1\\", L"sub\\", L"zz\\"}},
+      {0, 0, 5, 5, {L"a.txt"}},
+      {k20140115, k20140115, 0, 0, {L"a.txt"}},
+      {k20140115 + 1, 0, 1, 0, {L"B.txt"}},
+      {0, k20140115 + kOneDay, 0, 0, {L"B.txt", L"a.txt"}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    param::paramdata param = RemoteParam(L"\\docs\\");
+    param.datefilter = c.datestart != 0 || c.dateend != 0;
+    param.datestart = c.datestart;
+    param.dateend = c.dateend;
+    param.sizefilter = c.sizemin != 0 || c.sizemax != 0;
+    param.sizemin = c.sizemin;
+    param.sizemax = c.sizemax;
+    EXPECT_EQ(Run(param).listnames, c.listnames)
+        << c.datestart << "-" << c.dateend << " " << c.sizemin << "-" << c.sizemax;
+  }
+}
+
+TEST_F(RemoteSearchTest, VerboseItemsCarryTheirSizeAndTimes) {
+  TzScope utc("UTC");
+  SetMtime("Kumulo Vault Store/docs/a.txt", 1389744000);
+  param::paramdata param = RemoteParam(L"\\docs\\a.txt");
+  param.verbose = true;
+  std::vector<KumuloFileItem> items;
+  testing::internal::CaptureStderr();
+  items = remotesearch(*api, param);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(items.size(), 1u);
+  const std::string detail = WideChartoUTF8(items[0].detail);
+  EXPECT_TRUE(detail.starts_with("\nSize: 5 (5.00Byte)\nmTime: 2014/01/15_00:00:00.000\ncTime: "))
+      << detail;
+  EXPECT_NE(detail.find("\nbTime: 2014/01/15_00:00:00.000\n"), std::string::npos) << detail;
+}
+
+TEST_F(RemoteSearchTest, ASearchThatCannotBeMadeIsAnErrorAndNotAnEmptyResult) {
+  param::paramdata missing = RemoteParam(L"/nope/");
+  EXPECT_THROW(Run(missing), RemoteSearchError);
+  SetUp();
+  service->SetFaults(R"([{"match": {"path_prefix": "/v1/folders/"}, "status": 503}])");
+  EXPECT_THROW(Run(RemoteParam(L"/docs/")), RemoteSearchError);
+  SetUp();
+  param::paramdata invalid = RemoteParam(L"(");
+  invalid.remote.regex = true;
+  EXPECT_THROW(Run(invalid), InvalidTargetError);
+  EXPECT_TRUE(ListingsSinceStart().empty());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "diff/report/format.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/tz_scope.h"
+
+namespace {
+
+TEST(Bytestring, ScalesByPowersOf1024WithTwoDecimals) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0.00Byte"},   {1, "1.00Byte"},         {1024, "1024.00Byte"}, {1025, "1.00KiB"},
+      {1536, "1.50KiB"}, {1048576, "1024.00KiB"}, {1048577, "1.00MiB"},  {10485760, "10.00MiB"},
+      {-1, "-1.00Byte"}, {INT64_MAX, "8.00EiB"},
+  };
+  for (const auto& [size, text] : cases) EXPECT_EQ(bytestring(size), text) << size;
+}
+
+// 2014-03-05 07:08:09.012 UTC, and a little more below the millisecond.
+constexpr FILETIME kMoment = 130384768890120000 + 9999;
+
+TEST(Filetimestr, ShowsLocalTimeToTheMillisecond) {
+  TzScope zone("UTC0");
+  EXPECT_EQ(filetimestr(kMoment), "2014/03/05_07:08:09.012");
+}
+
+TEST(Filetimestr, UsesTheOffsetInForceAtTheTimeOfTheRun) {
+  // In this zone March 5 is winter time (+1 h), but the offset of today applies to every moment.
+  TzScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const bool summer_now = today.tm_gmtoff == 7200;
+  EXPECT_EQ(filetimestr(kMoment),
+            summer_now ? "2014/03/05_09:08:09.012" : "2014/03/05_08:08:09.012");
+}
+
+TEST(Filetimestr, UnconvertibleTimeGivesEmptyText) {
+  TzScope zone("UTC0");
+  EXPECT_EQ(filetimestr(0x8000000000000000), "");
+}
+
+}  // namespace
