@@ -1,5 +1,7 @@
 #include "api/transfer/chunk_output.h"
 
+#include <algorithm>
+
 namespace {
 
 bool CanSeek(std::ostream& out) { return out && out.tellp() != std::ostream::pos_type(-1); }
@@ -10,8 +12,7 @@ ChunkOutput::ChunkOutput(std::ostream& out) : out_(out), seekable_(CanSeek(out))
 
 bool ChunkOutput::Put(std::int64_t offset, std::vector<char>& bytes) {
   if (seekable_) {
-    out_.seekp(offset, std::ios::beg);
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteAt(offset, bytes);
     return static_cast<bool>(out_);
   }
   if (offset > written_) {
@@ -21,6 +22,18 @@ bool ChunkOutput::Put(std::int64_t offset, std::vector<char>& bytes) {
   WriteInOrder(offset, bytes);
   WriteHeld();
   return static_cast<bool>(out_);
+}
+
+void ChunkOutput::WriteAt(std::int64_t offset, const std::vector<char>& bytes) {
+  out_.seekp(offset, std::ios::beg);
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ahead_[offset] = offset + static_cast<std::int64_t>(bytes.size());
+  const std::int64_t before = written_;
+  for (auto next = ahead_.begin(); next != ahead_.end() && next->first <= written_;
+       next = ahead_.erase(next)) {
+    written_ = std::max(written_, next->second);
+  }
+  if (written_ > before) out_.seekp(written_, std::ios::beg);
 }
 
 // Writes the part of [offset, offset + size) that lies beyond what is written already.
