@@ -8,10 +8,10 @@ import ssl
 import time
 import traceback
 
-import router
-from request_checks import framing_problem, is_continue_expected, wants_close
-from response_writer import write_response
-from wire import BadRequest, error_reply, read_request_head, status_line
+from . import router
+from .request_checks import framing_problem, is_continue_expected, wants_close
+from .response_writer import write_response
+from .wire import BadRequest, error_reply, read_request_head, status_line
 
 HANDSHAKE_SECONDS = 20
 BODY_SECONDS = 120

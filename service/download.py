@@ -15,7 +15,7 @@ was listed would show, and sends the same bytes.
 import os
 import re
 
-from wire import FileBody, Response, error_reply
+from .wire import FileBody, Response, error_reply
 
 RANGE = re.compile(r"bytes=(\d*)-(\d*)")
 

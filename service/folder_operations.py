@@ -9,10 +9,10 @@ unknown item or folder, 400 for a bad request or name, 409 when the new name is 
 import os
 import shutil
 
-from account import valid_name
-from form_body import FormError, read_form, required
-from listing import entry_for
-from wire import error_reply, json_reply
+from .account import valid_name
+from .form_body import FormError, read_form, required
+from .listing import entry_for
+from .wire import error_reply, json_reply
 
 FOLDERS = "/v1/folders"
 

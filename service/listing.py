@@ -16,8 +16,8 @@ import stat
 from operator import attrgetter
 from json.encoder import encode_basestring as json_text
 
-from account import Account, encode_bytes
-from wire import Response, error_reply
+from .account import Account, encode_bytes
+from .wire import Response, error_reply
 
 JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
 # Where the system keeps no creation time, the older of modification and change time stands in.

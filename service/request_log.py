@@ -12,7 +12,7 @@ from every thread.
 import json
 import threading
 
-from form_body import FormError, read_form
+from .form_body import FormError, read_form
 
 OPERATION_PATHS = ("/v1/folders", "/v1/files")
 

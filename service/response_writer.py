@@ -8,9 +8,9 @@ names another transfer coding, announces another length or none. Returns whether
 must be closed afterwards.
 """
 
-from body_faults import apply_body_faults
-from pacing import Pacer
-from wire import STREAM_PIECE, status_line
+from .body_faults import apply_body_faults
+from .pacing import Pacer
+from .wire import STREAM_PIECE, status_line
 
 
 def write_response(sock, response, faults):

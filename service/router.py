@@ -8,14 +8,9 @@ needs a valid "access_token" query parameter and is otherwise answered 401. A ha
 from dataclasses import dataclass
 from typing import Callable
 
-import download
-import folder_operations
-import listing
-import signin_pages
-import token_grant
-import upload
-import user_profile
-from wire import error_reply
+from . import (download, folder_operations, listing, signin_pages, token_grant, upload,
+               user_profile)
+from .wire import error_reply
 
 FOLDERS = "/v1/folders"
 FILES = "/v1/files"

@@ -9,9 +9,9 @@ answers 302 to the redirect URL with "authorization_code=" (or "error=access_den
 The grant is in `token_grant`.
 """
 
-import signin_html
-from form_body import FormError, read_form
-from wire import Response
+from . import signin_html
+from .form_body import FormError, read_form
+from .wire import Response
 
 AUTHENTICATE = "/v1/oauth2/authenticate"
 AUTHORIZE = "/v1/oauth2/authorize"

@@ -1,9 +1,9 @@
 """The end of the sign-in: the page the browser lands on at the redirect URL, and the grant
 GET /v1/oauth2/access_token?code=&secret=, which exchanges a code for an access token once."""
 
-import signin_html
-from signin_pages import html_reply
-from wire import error_reply, json_reply
+from . import signin_html
+from .signin_pages import html_reply
+from .wire import error_reply, json_reply
 
 
 def accessing_page(service, request, faults):

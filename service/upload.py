@@ -10,9 +10,9 @@ import os
 import re
 import secrets
 
-from account import UPLOAD_PREFIX, valid_name
-from listing import entry_for
-from wire import error_reply, json_reply
+from .account import UPLOAD_PREFIX, valid_name
+from .listing import entry_for
+from .wire import error_reply, json_reply
 
 PIECE = 1 << 20
 MAX_PART_HEAD = 65536

@@ -1,7 +1,7 @@
 """GET /v1/user/profile: the signed-in user's profile, the request with which a client tests a
 saved token. The fault action "profile_error" answers 200 with a root "error" member instead."""
 
-from wire import json_reply
+from .wire import json_reply
 
 
 def profile(settings, faults):
