@@ -24,7 +24,7 @@ JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
 HAS_BIRTH_TIME = hasattr(os.stat_result, "st_birthtime")
 
 
-def list_folder(account, request, encoded_path, faults):
+def list_folder(account, request, encoded_path, actions):
     """Answers a listing request; "depth" 0 means the whole subtree, n > 0 that many levels."""
     depth_text = request.query.get("depth", "1")
     if not (depth_text.isascii() and depth_text.isdigit()):
@@ -33,10 +33,10 @@ def list_folder(account, request, encoded_path, faults):
     if found is None:
         return error_reply(404, f"no folder at {encoded_path}")
     names, path = found
-    walker = SubtreeWalker(account, int(depth_text), bool(faults.get("millisecond_times")))
+    walker = SubtreeWalker(account, int(depth_text), actions.millisecond_times)
     prefix = b"/".join(os.fsencode(name) for name in names)
     walker.walk(names, encoded_path.rstrip("/"), prefix, path, 1, {same_file(os.stat(path))})
-    if faults.get("reverse_entries"):
+    if actions.reverse_entries:
         walker.items.reverse()
     body = '{"result": {"items": [' + ", ".join(walker.items) + "]}}"
     return Response(200, [JSON_TYPE], body.encode("utf-8"))

@@ -2,7 +2,7 @@
 
 Every route lies under /v1. The sign-in pages and the token grant are open; every other route
 needs a valid "access_token" query parameter and is otherwise answered 401. A handler takes
-(service, request, faults) and returns a `Response`; only the upload reads its own body.
+(service, request, actions), `actions` being the fault plan's `Actions` for the request, and returns a `Response`; only the upload reads its own body.
 """
 
 from dataclasses import dataclass
@@ -78,13 +78,13 @@ def find_route(request):
     return error_reply(404, f"no such resource: {path}")
 
 
-def refusal_of(service, request, route, faults):
+def refusal_of(service, request, route, actions):
     """None when the request may go on, else the error reply: 401 without a valid token (a
     profile request under the "profile_error" fault goes on with any token, as an expired one
     would), or what the route's own check finds wrong before the body is read."""
     is_route = isinstance(route, Route)
     token_ok = service.tokens.is_valid(request.query.get("access_token"))
-    profile_fault = faults.get("profile_error") and request.path == "/v1/user/profile"
+    profile_fault = actions.profile_error and request.path == "/v1/user/profile"
     if not ((is_route and route.public) or token_ok or profile_fault):
         return error_reply(401, "a valid access_token is required")
     if not is_route:

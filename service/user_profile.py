@@ -4,8 +4,8 @@ saved token. The fault action "profile_error" answers 200 with a root "error" me
 from .wire import json_reply
 
 
-def profile(settings, faults):
-    if faults.get("profile_error"):
+def profile(settings, actions):
+    if actions.profile_error:
         return json_reply(200, {"error": {"code": 401, "message": "the access token has expired"}})
     return json_reply(200, {"result": {
         "email": settings.user,
