@@ -20,8 +20,10 @@ from .wire import FileBody, Response, error_reply
 RANGE = re.compile(r"bytes=(\d*)-(\d*)")
 
 
-def download(account, request, file_id, actions):
-    found = account.file_by_id(file_id)
+def download(service, request, actions):
+    """Answers the file whose id is the path parameter "file_id"."""
+    file_id = request.path_parameters["file_id"]
+    found = service.account.file_by_id(file_id)
     if found is None:
         return error_reply(404, f"no file with id {file_id}")
     path = found[1]

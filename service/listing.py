@@ -24,8 +24,10 @@ JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
 HAS_BIRTH_TIME = hasattr(os.stat_result, "st_birthtime")
 
 
-def list_folder(account, request, encoded_path, actions):
-    """Answers a listing request; "depth" 0 means the whole subtree, n > 0 that many levels."""
+def list_folder(service, request, actions):
+    """Answers a listing of the folder at the path parameter "folder"; "depth" 0 means the whole
+    subtree, n > 0 that many levels."""
+    account, encoded_path = service.account, request.path_parameters["folder"]
     depth_text = request.query.get("depth", "1")
     if not (depth_text.isascii() and depth_text.isdigit()):
         return error_reply(400, f"depth {depth_text!r} is not a whole number")

@@ -1,8 +1,14 @@
 """Maps a request to the handler of its route and checks its access token.
 
 Every route lies under /v1. The sign-in pages and the token grant are open; every other route
-needs a valid "access_token" query parameter and is otherwise answered 401. A handler takes
-(service, request, actions), `actions` being the fault plan's `Actions` for the request, and returns a `Response`; only the upload reads its own body.
+needs a valid "access_token" query parameter and is otherwise answered 401.
+
+Every handler is called as handler(service, request, actions): the `Service`, the `Request` and
+the fault plan's `Actions` for it; it returns a `Response`. The parts of the path that name an
+item are in `request.path_parameters`, which `find_route` fills: "folder" (the encoded path of
+the folder to list, create a folder in or upload into), "file_id" or "collection" (/v1/folders
+or /v1/files). Only the upload reads its own body; its precheck,
+called as precheck(service, request), may refuse it before then.
 """
 
 from dataclasses import dataclass
@@ -18,6 +24,9 @@ FILES = "/v1/files"
 
 @dataclass
 class Route:
+    """A handler; whether it is open without a token; whether it reads the request body itself;
+    and a check that may refuse the request before its body is read."""
+
     handler: Callable
     public: bool = False
     streams_body: bool = False
@@ -27,27 +36,31 @@ class Route:
 def item_route(collection, request):
     """Routes of one item: /v1/folders/<encoded path> and /v1/files/<id or encoded path>/."""
     rest = request.path[len(collection):]
+    parameters = request.path_parameters
     if collection == FOLDERS and request.method == "GET":
-        return Route(lambda s, r, f: listing.list_folder(s.account, r, rest, f))
+        parameters["folder"] = rest
+        return Route(listing.list_folder)
     if collection == FOLDERS and request.method == "POST":
-        return Route(lambda s, r, f: folder_operations.create_folder(s.account, r, rest))
+        parameters["folder"] = rest
+        return Route(folder_operations.create_folder)
     if not rest.endswith("/"):
         return error_reply(404, f"a file target ends with '/': {request.path}")
     if request.method == "GET":
-        return Route(lambda s, r, f: download.download(s.account, r, rest[1:-1], f))
+        parameters["file_id"] = rest[1:-1]
+        return Route(download.download)
     if request.method == "POST":
-        folder = rest[:-1] or "/"
-        return Route(lambda s, r, f: upload.upload(s.account, r, folder), streams_body=True,
-                     precheck=lambda s, r: upload.precheck(s.account, r, folder))
+        parameters["folder"] = rest[:-1] or "/"
+        return Route(upload.upload, streams_body=True, precheck=upload.precheck)
     return error_reply(405, f"{request.method} is not allowed on {request.path}")
 
 
 def collection_route(collection, request):
     """Routes of a whole collection: DELETE with "path", POST with "operation"."""
+    request.path_parameters["collection"] = collection
     if request.method == "DELETE":
-        return Route(lambda s, r, f: folder_operations.delete_item(s.account, r, collection))
+        return Route(folder_operations.delete_item)
     if request.method == "POST":
-        return Route(lambda s, r, f: folder_operations.operate(s.account, r, collection))
+        return Route(folder_operations.operate)
     return error_reply(405, f"{request.method} is not allowed on {request.path}")
 
 
@@ -62,14 +75,15 @@ OPEN_ROUTES = {
 
 
 def find_route(request):
-    """The `Route` of `request`, or an error `Response` when there is none."""
+    """The `Route` of `request`, or an error `Response` when there is none; fills the request's
+    path parameters."""
     path = request.path
     if (request.method, path) in OPEN_ROUTES:
         return Route(OPEN_ROUTES[request.method, path], public=True)
     if path == "/v1/user/profile":
         if request.method != "GET":
             return error_reply(405, f"{request.method} is not allowed on {path}")
-        return Route(lambda s, r, f: user_profile.profile(s.settings, f))
+        return Route(user_profile.profile)
     for collection in (FOLDERS, FILES):
         if path == collection:
             return collection_route(collection, request)

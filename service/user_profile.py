@@ -4,11 +4,11 @@ saved token. The fault action "profile_error" answers 200 with a root "error" me
 from .wire import json_reply
 
 
-def profile(settings, actions):
+def profile(service, request, actions):
     if actions.profile_error:
         return json_reply(200, {"error": {"code": 401, "message": "the access token has expired"}})
     return json_reply(200, {"result": {
-        "email": settings.user,
+        "email": service.settings.user,
         "name": "Kumulo Demo",
         "plan": "local",
     }})
