@@ -9,9 +9,9 @@ import time
 import traceback
 
 from . import router
+from .fault_actions import Actions
 from .request_checks import framing_problem, is_continue_expected, wants_close
 from .response_writer import write_response
-from .fault_actions import Actions
 from .wire import BadRequest, error_reply, read_request_head, status_line
 
 HANDSHAKE_SECONDS = 20

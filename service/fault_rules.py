@@ -8,8 +8,8 @@ next n matching requests; absent means always) and one or more actions of `fault
 
 from .fault_actions import CONNECTION_ACTIONS, KNOWN_ACTIONS, REQUEST_ACTIONS, Actions, is_number
 
-RULE_PARTS = {"match", "count"}
-MATCH_PARTS = {"method", "path_prefix", "headers"}
+RULE_KEYS = {"match", "count"}  # besides the actions
+MATCH_KEYS = {"method", "path_prefix", "headers"}
 
 
 def validated(rules):
@@ -19,7 +19,7 @@ def validated(rules):
     for rule in rules:
         if not isinstance(rule, dict) or not rule.keys() & KNOWN_ACTIONS:
             raise ValueError(f"rule {rule!r} has no action")
-        unknown = rule.keys() - KNOWN_ACTIONS - RULE_PARTS
+        unknown = rule.keys() - KNOWN_ACTIONS - RULE_KEYS
         if unknown:
             raise ValueError(f"rule {rule!r} has unknown keys {sorted(unknown)}")
         wrong = [key for key, value in rule.items() if not value_fits(key, value)]
@@ -37,8 +37,8 @@ def value_fits(key, value):
 
 
 def is_match(value):
-    return (isinstance(value, dict) and set(value) <= MATCH_PARTS
-            and all(isinstance(value.get(part, ""), str) for part in ("method", "path_prefix"))
+    return (isinstance(value, dict) and set(value) <= MATCH_KEYS
+            and all(isinstance(value.get(key, ""), str) for key in ("method", "path_prefix"))
             and isinstance(value.get("headers", {}), dict)
             and all(isinstance(text, str) for text in value.get("headers", {}).values()))
 

@@ -4,11 +4,11 @@ Every route lies under /v1. The sign-in pages and the token grant are open; ever
 needs a valid "access_token" query parameter and is otherwise answered 401.
 
 Every handler is called as handler(service, request, actions): the `Service`, the `Request` and
-the fault plan's `Actions` for it; it returns a `Response`. The parts of the path that name an
-item are in `request.path_parameters`, which `find_route` fills: "folder" (the encoded path of
-the folder to list, create a folder in or upload into), "file_id" or "collection" (/v1/folders
-or /v1/files). Only the upload reads its own body; its precheck,
-called as precheck(service, request), may refuse it before then.
+the fault plan's `Actions` for it; it returns a `Response`. What the path names is in
+`request.path_parameters`, which `find_route` fills: "folder" (the encoded path of the folder to
+list, create a folder in or upload into), "file_id" or "collection" (/v1/folders or /v1/files).
+Only the upload reads its own body; its precheck, called as precheck(service, request), may
+refuse it before then.
 """
 
 from dataclasses import dataclass
