@@ -9,18 +9,18 @@ the framing the response writer announces counts the new body.
 import base64
 
 
-def apply_body_faults(response, faults):
-    """Replaces or prefixes the body of `response` as `faults` ask."""
-    replacement = replacement_body(faults)
+def apply_body_faults(response, actions):
+    """Replaces or prefixes the body of `response` as the fault plan's `actions` ask."""
+    replacement = replacement_body(actions)
     if replacement is not None:
         response.body, response.file_body = replacement, None
-    if "body_prefix" in faults:
-        response.body = faults["body_prefix"].encode("utf-8") + response.body
+    if actions.body_prefix is not None:
+        response.body = actions.body_prefix.encode("utf-8") + response.body
 
 
-def replacement_body(faults):
-    if "body" in faults:
-        return faults["body"].encode("utf-8")
-    if "body_base64" in faults:
-        return base64.b64decode(faults["body_base64"], validate=True)
+def replacement_body(actions):
+    if actions.body is not None:
+        return actions.body.encode("utf-8")
+    if actions.body_base64 is not None:
+        return base64.b64decode(actions.body_base64, validate=True)
     return None

@@ -8,10 +8,11 @@ import ssl
 import time
 import traceback
 
-import router
-from request_checks import framing_problem, is_continue_expected, wants_close
-from response_writer import write_response
-from wire import BadRequest, error_reply, read_request_head, status_line
+from . import router
+from .fault_actions import Actions
+from .request_checks import framing_problem, is_continue_expected, wants_close
+from .response_writer import write_response
+from .wire import BadRequest, error_reply, read_request_head, status_line
 
 HANDSHAKE_SECONDS = 20
 BODY_SECONDS = 120
@@ -51,61 +52,61 @@ class Connection:
         except TimeoutError:
             return False
         except BadRequest as problem:
-            write_response(self.sock, close_after(error_reply(400, str(problem))), {})
+            write_response(self.sock, close_after(error_reply(400, str(problem))), Actions())
             return False
         if request is None:
             return False
         received_at = time.time()
         self.sock.settimeout(BODY_SECONDS)
         request.rfile = self.rfile
-        faults = self.service.faults.actions_for(request)
-        keep_open = self.answer(request, faults, received_at)
-        if "idle_close_seconds" in faults:
-            self.idle_seconds = float(faults["idle_close_seconds"])
+        actions = self.service.faults.actions_for(request)
+        keep_open = self.answer(request, actions, received_at)
+        if actions.idle_close_seconds is not None:
+            self.idle_seconds = actions.idle_close_seconds
         return keep_open
 
-    def answer(self, request, faults, received_at):
+    def answer(self, request, actions, received_at):
         """Sends the reply; returns whether the connection stays open. The request is logged
         just before its reply goes out, so a client that has the reply finds it in the log."""
         def record(status):
-            self.service.log.record(request, received_at, self.id, status, faults)
+            self.service.log.record(request, received_at, self.id, status, actions)
 
-        if "wait_for_answers" in faults:
-            self.service.faults.wait_for_answers(int(faults["wait_for_answers"]))
-        if faults.get("stall_seconds"):
-            time.sleep(float(faults["stall_seconds"]))
-        if faults.get("close"):
+        if actions.wait_for_answers:
+            self.service.faults.wait_for_answers(actions.wait_for_answers)
+        if actions.stall_seconds:
+            time.sleep(actions.stall_seconds)
+        if actions.close:
             record(None)
             return False
-        if "status_line_only" in faults or "raw_reply" in faults:
-            code = int(faults.get("status_line_only", 0)) or None
+        if actions.status_line_only is not None or actions.raw_reply is not None:
+            code = actions.status_line_only or None
             record(code)
-            raw = faults.get("raw_reply")
+            raw = actions.raw_reply
             self.sock.sendall(raw.encode("utf-8") if raw is not None else status_line(code))
             return False
         try:
-            response = self.prepare(request, faults)
+            response = self.prepare(request, actions)
         except BaseException:
             record(None)
             raise
         record(response.status)
-        closing = write_response(self.sock, response, faults)
+        closing = write_response(self.sock, response, actions)
         self.service.faults.note_answered()
         unread = request.body_read < request.content_length
         return not (closing or unread or wants_close(request))
 
-    def prepare(self, request, faults):
+    def prepare(self, request, actions):
         """The response to send, after the interim 100 and the body read where they apply."""
         problem = framing_problem(request)
         if problem:
             return close_after(error_reply(400, problem))
         route = router.find_route(request)
-        refusal = router.refusal_of(self.service, request, route, faults)
-        if "status" in faults:
-            refusal = error_reply(int(faults["status"]), "the fault plan answers this request")
+        refusal = router.refusal_of(self.service, request, route, actions)
+        if actions.status is not None:
+            refusal = error_reply(actions.status, "the fault plan answers this request")
         if is_continue_expected(request):
-            if "reject_continue" in faults:
-                refusal = error_reply(int(faults["reject_continue"]), "continue refused")
+            if actions.reject_continue is not None:
+                refusal = error_reply(actions.reject_continue, "continue refused")
             if refusal:
                 return close_after(refusal)
             self.sock.sendall(CONTINUE)
@@ -117,7 +118,7 @@ class Connection:
                 return close_after(error_reply(413, "request body too large"))
             request.body = self.read_exactly(request, request.content_length)
         try:
-            return route.handler(self.service, request, faults)
+            return route.handler(self.service, request, actions)
         except (ConnectionError, TimeoutError, ssl.SSLError):
             raise
         except Exception as failure:

@@ -15,19 +15,21 @@ was listed would show, and sends the same bytes.
 import os
 import re
 
-from wire import FileBody, Response, error_reply
+from .wire import FileBody, Response, error_reply
 
 RANGE = re.compile(r"bytes=(\d*)-(\d*)")
 
 
-def download(account, request, file_id, faults):
-    found = account.file_by_id(file_id)
+def download(service, request, actions):
+    """Answers the file whose id is the path parameter "file_id"."""
+    file_id = request.path_parameters["file_id"]
+    found = service.account.file_by_id(file_id)
     if found is None:
         return error_reply(404, f"no file with id {file_id}")
     path = found[1]
     size = os.path.getsize(path)
     range_text = request.header("Range")
-    if range_text is None or faults.get("ignore_range"):
+    if range_text is None or actions.ignore_range:
         return file_reply(200, path, 0, size, [])
     span = parse_range(range_text, size)
     if span is None:
@@ -35,9 +37,9 @@ def download(account, request, file_id, faults):
         reply.headers.append(("Content-Range", f"bytes */{size}"))
         return reply
     first, length = span
-    first = min(max(0, first + int(faults.get("shift_range", 0))), size - 1)
-    length = max(0, min(size - first, length + int(faults.get("wrong_range_length", 0))))
-    total = size + int(faults.get("range_total_delta", 0))
+    first = min(max(0, first + actions.shift_range), size - 1)
+    length = max(0, min(size - first, length + actions.wrong_range_length))
+    total = size + actions.range_total_delta
     content_range = f"bytes {first}-{first + length - 1}/{total}"
     return file_reply(206, path, first, length, [("Content-Range", content_range)])
 

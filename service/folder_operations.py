@@ -1,18 +1,20 @@
 """Folder and file operations: create a folder; delete, rename, copy or move a folder or file.
 
 Items are named by encoded paths in the form body ("path", "from", "to") and new names by
-"filename" or "folder_name". The collection addressed (/v1/folders or /v1/files) must match the
-item's kind. Replies: 200 with {"result": entry} (an empty object for a delete), 404 for an
-unknown item or folder, 400 for a bad request or name, 409 when the new name is taken.
+"filename" or "folder_name". The collection addressed (/v1/folders or /v1/files, the path
+parameter "collection") must match the item's kind; a new folder goes into the folder at the
+path parameter "folder". Replies: 200 with {"result": entry} (an empty object for a delete),
+404 for an unknown item or folder, 400 for a bad request or name, 409 when the new name is
+taken.
 """
 
 import os
 import shutil
 
-from account import valid_name
-from form_body import FormError, read_form, required
-from listing import entry_for
-from wire import error_reply, json_reply
+from .account import valid_name
+from .form_body import FormError, read_form, required
+from .listing import entry_for
+from .wire import error_reply, json_reply
 
 FOLDERS = "/v1/folders"
 
@@ -38,16 +40,18 @@ def answered(operation):
 
 
 @answered
-def create_folder(account, request, encoded_parent):
+def create_folder(service, request, actions):
+    account = service.account
     (name,) = required(read_form(request), "folder_name")
-    parent = existing_folder(account, encoded_parent)
+    parent = existing_folder(account, request.path_parameters["folder"])
     check_new_name(account, parent, name)
     os.mkdir(account.disk_path(parent + [name]))
     return json_reply(200, {"result": entry_for(account, parent + [name])})
 
 
 @answered
-def delete_item(account, request, collection):
+def delete_item(service, request, actions):
+    account, collection = service.account, request.path_parameters["collection"]
     (path,) = required(read_form(request), "path")
     names = existing_item(account, path, collection)
     disk_path = account.disk_path(names)
@@ -59,7 +63,8 @@ def delete_item(account, request, collection):
 
 
 @answered
-def operate(account, request, collection):
+def operate(service, request, actions):
+    account, collection = service.account, request.path_parameters["collection"]
     operation = request.query.get("operation")
     form = read_form(request)
     if operation == "rename":

@@ -16,16 +16,18 @@ import stat
 from operator import attrgetter
 from json.encoder import encode_basestring as json_text
 
-from account import Account, encode_bytes
-from wire import Response, error_reply
+from .account import Account, encode_bytes
+from .wire import Response, error_reply
 
 JSON_TYPE = ("Content-Type", "application/json; charset=utf-8")
 # Where the system keeps no creation time, the older of modification and change time stands in.
 HAS_BIRTH_TIME = hasattr(os.stat_result, "st_birthtime")
 
 
-def list_folder(account, request, encoded_path, faults):
-    """Answers a listing request; "depth" 0 means the whole subtree, n > 0 that many levels."""
+def list_folder(service, request, actions):
+    """Answers a listing of the folder at the path parameter "folder"; "depth" 0 means the whole
+    subtree, n > 0 that many levels."""
+    account, encoded_path = service.account, request.path_parameters["folder"]
     depth_text = request.query.get("depth", "1")
     if not (depth_text.isascii() and depth_text.isdigit()):
         return error_reply(400, f"depth {depth_text!r} is not a whole number")
@@ -33,10 +35,10 @@ def list_folder(account, request, encoded_path, faults):
     if found is None:
         return error_reply(404, f"no folder at {encoded_path}")
     names, path = found
-    walker = SubtreeWalker(account, int(depth_text), bool(faults.get("millisecond_times")))
+    walker = SubtreeWalker(account, int(depth_text), actions.millisecond_times)
     prefix = b"/".join(os.fsencode(name) for name in names)
     walker.walk(names, encoded_path.rstrip("/"), prefix, path, 1, {same_file(os.stat(path))})
-    if faults.get("reverse_entries"):
+    if actions.reverse_entries:
         walker.items.reverse()
     body = '{"result": {"items": [' + ", ".join(walker.items) + "]}}"
     return Response(200, [JSON_TYPE], body.encode("utf-8"))

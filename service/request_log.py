@@ -12,7 +12,7 @@ from every thread.
 import json
 import threading
 
-from form_body import FormError, read_form
+from .form_body import FormError, read_form
 
 OPERATION_PATHS = ("/v1/folders", "/v1/files")
 
@@ -32,7 +32,7 @@ class RequestLog:
         self._stream = open(path, "a", encoding="utf-8") if path else None
         self._lock = threading.Lock()
 
-    def record(self, request, received_at, connection_id, status, faults):
+    def record(self, request, received_at, connection_id, status, actions):
         entry = {
             "method": request.method,
             "target": request.target,
@@ -45,8 +45,8 @@ class RequestLog:
         form = operation_form(request)
         if form is not None:
             entry["form"] = form
-        if faults:
-            entry["faults"] = sorted(faults)
+        if actions.acted:
+            entry["faults"] = list(actions.acted)
         line = json.dumps(entry, ensure_ascii=False) + "\n"
         with self._lock:
             if self._stream is not None:

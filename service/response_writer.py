@@ -8,18 +8,18 @@ names another transfer coding, announces another length or none. Returns whether
 must be closed afterwards.
 """
 
-from body_faults import apply_body_faults
-from pacing import Pacer
-from wire import STREAM_PIECE, status_line
+from .body_faults import apply_body_faults
+from .pacing import Pacer
+from .wire import STREAM_PIECE, status_line
 
 
-def write_response(sock, response, faults):
-    """Sends `response`; `faults` is the merged action set of the fault plan for this request.
+def write_response(sock, response, actions):
+    """Sends `response` as the fault plan's `actions` for this request ask.
 
     Returns True when the connection has to be closed after this reply."""
-    apply_body_faults(response, faults)
-    framing = Framing(response, faults)
-    body = BodyStream(sock, render_head(response, framing, faults), framing, faults)
+    apply_body_faults(response, actions)
+    framing = Framing(response, actions)
+    body = BodyStream(sock, render_head(response, framing, actions), framing, actions)
     if response.body:
         body.write(response.body)
     if response.file_body is not None:
@@ -31,18 +31,18 @@ def write_response(sock, response, faults):
 class Framing:
     """What the head announces about the body and whether the connection survives the reply."""
 
-    def __init__(self, response, faults):
+    def __init__(self, response, actions):
         self.chunk_size = None
-        self.coding = faults.get("transfer_encoding")
+        self.coding = actions.transfer_encoding
         self.length = response.body_length()
-        if "chunked" in faults or "malformed_chunk" in faults:
-            self.chunk_size = max(1, int(faults.get("chunked", self.length)))
+        if actions.chunked is not None or actions.malformed_chunk:
+            self.chunk_size = max(1, self.length if actions.chunked is None else actions.chunked)
             self.coding = "chunked"
-        elif "content_length" in faults:
-            self.length = int(faults["content_length"])
+        elif actions.content_length is not None:
+            self.length = actions.content_length
         # Without a length or chunks the body ends where the connection does; a wrong length
         # leaves the client waiting for bytes that never come unless the connection ends.
-        self.closes = bool(faults.get("no_content_length") or "content_length" in faults
+        self.closes = bool(actions.no_content_length or actions.content_length is not None
                            or (self.coding and self.chunk_size is None))
 
     def headers(self, omit_length):
@@ -51,20 +51,19 @@ class Framing:
         return [] if omit_length else [("Content-Length", str(self.length))]
 
 
-def render_head(response, framing, faults):
-    lowercase = bool(faults.get("lowercase_headers"))
+def render_head(response, framing, actions):
     lines = [status_line(response.status)]
     headers = list(response.headers)
-    if "long_header" in faults:
-        headers.append(("X-Long", "l" * int(faults["long_header"])))
-    headers += framing.headers(bool(faults.get("no_content_length")))
+    if actions.long_header is not None:
+        headers.append(("X-Long", "l" * actions.long_header))
+    headers += framing.headers(actions.no_content_length)
     if response.close:
         headers.append(("Connection", "close"))
     for name, value in headers:
-        name = name.lower() if lowercase else name
+        name = name.lower() if actions.lowercase_headers else name
         lines.append(f"{name}: {value}\r\n".encode("utf-8"))
-    if "add_header" in faults:
-        lines.append(faults["add_header"].encode("utf-8") + b"\r\n")
+    if actions.add_header is not None:
+        lines.append(actions.add_header.encode("utf-8") + b"\r\n")
     lines.append(b"\r\n")
     return b"".join(lines)
 
@@ -74,15 +73,16 @@ class BodyStream:
     of bytes on the wire (chunk framing included) or after an announced "content_length", and
     paced when the fault plan sets a rate."""
 
-    def __init__(self, sock, head, framing, faults):
-        rate = faults.get("rate_bytes_per_second", 0)
+    def __init__(self, sock, head, framing, actions):
+        rate = actions.rate_bytes_per_second
         self._sock = Pacer(sock, rate, len(head)) if rate > 0 else sock
         self._pending = head  # goes out with the first body bytes, in one write
         self._chunk_size = framing.chunk_size
-        self._malformed = bool(faults.get("malformed_chunk"))
-        limits = [int(faults[key]) for key in ("partial_body", "content_length") if key in faults]
+        self._malformed = actions.malformed_chunk
+        limits = [limit for limit in (actions.partial_body, actions.content_length)
+                  if limit is not None]
         self._left = min(limits) if limits else None
-        self.cut_short = "partial_body" in faults
+        self.cut_short = actions.partial_body is not None
 
     def write(self, data):
         if self._chunk_size is None:

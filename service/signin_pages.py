@@ -9,9 +9,9 @@ answers 302 to the redirect URL with "authorization_code=" (or "error=access_den
 The grant is in `token_grant`.
 """
 
-import signin_html
-from form_body import FormError, read_form
-from wire import Response
+from . import signin_html
+from .form_body import FormError, read_form
+from .wire import Response
 
 AUTHENTICATE = "/v1/oauth2/authenticate"
 AUTHORIZE = "/v1/oauth2/authorize"
@@ -49,7 +49,7 @@ def login_form(service, session, message=""):
     return signin_html.login_page(action, session.csrf, service.settings.redirect_url, message)
 
 
-def login_page(service, request, faults):
+def login_page(service, request, actions):
     problem = client_problem(service, request)
     if problem or request.query.get("redirect") != service.settings.redirect_url:
         return refused(400, problem or "the redirect URL is not the one registered")
@@ -70,7 +70,7 @@ def login_problem(service, request, session, cookies, form):
     return None
 
 
-def login_post(service, request, faults):
+def login_post(service, request, actions):
     cookies = cookies_of(request)
     session = service.signin.session(cookies.get("kumulo_session"))
     try:
@@ -85,7 +85,7 @@ def login_post(service, request, faults):
         page = login_form(service, session, "Wrong e-mail address or password.")
         return html_reply(200, page)
     request_id = service.signin.sign_in(session, settings.user)
-    scheme = "http" if service.signin.http_location or faults.get("http_location") else "https"
+    scheme = "http" if service.signin.http_location or actions.http_location else "https"
     location = (f"{scheme}://{settings.public_host}:{service.port}{AUTHORIZE}"
                 f"?request={request_id}")
     return html_reply(302, b"", [("Location", location), *session_cookies(session, False)])
@@ -114,18 +114,18 @@ def issue_code(service, session, request_id):
     return redirect_to_client(service, "authorization_code=" + service.signin.issue_code())
 
 
-def confirm_page(service, request, faults):
+def confirm_page(service, request, actions):
     found = signed_in_request(service, request)
     if found is None:
         return refused(403, "not signed in, or the access request is unknown")
     session, request_id = found
-    if service.signin.skip_confirm or faults.get("skip_confirm"):
+    if service.signin.skip_confirm or actions.skip_confirm:
         return issue_code(service, session, request_id)
     action = f"{AUTHORIZE}?request={request_id}&client_id={service.settings.client_id}"
     return html_reply(200, signin_html.confirm_page(action, request_id, session.user))
 
 
-def confirm_post(service, request, faults):
+def confirm_post(service, request, actions):
     found = signed_in_request(service, request)
     try:
         form = read_form(request)

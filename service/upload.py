@@ -10,9 +10,9 @@ import os
 import re
 import secrets
 
-from account import UPLOAD_PREFIX, valid_name
-from listing import entry_for
-from wire import error_reply, json_reply
+from .account import UPLOAD_PREFIX, valid_name
+from .listing import entry_for
+from .wire import error_reply, json_reply
 
 PIECE = 1 << 20
 MAX_PART_HEAD = 65536
@@ -24,9 +24,11 @@ class UploadRefused(Exception):
     pass
 
 
-def precheck(account, request, encoded_folder):
-    """The error reply that refuses the upload before its body is read, or None."""
-    if account.folder(encoded_folder) is None:
+def precheck(service, request):
+    """The error reply that refuses the upload into the folder at the path parameter "folder"
+    before its body is read, or None."""
+    encoded_folder = request.path_parameters["folder"]
+    if service.account.folder(encoded_folder) is None:
         return error_reply(404, f"no folder at {encoded_folder}")
     if boundary_of(request) is None:
         return error_reply(400, "Content-Type must be multipart/form-data with a boundary")
@@ -38,11 +40,12 @@ def boundary_of(request):
     return match.group(1).encode("latin-1") if match else None
 
 
-def upload(account, request, encoded_folder):
-    refusal = precheck(account, request, encoded_folder)
+def upload(service, request, actions):
+    refusal = precheck(service, request)
     if refusal:
         return refusal
-    folder, _ = account.folder(encoded_folder)
+    account = service.account
+    folder, _ = account.folder(request.path_parameters["folder"])
     boundary = boundary_of(request)
     try:
         head, name = read_part_head(request, boundary)

@@ -33,6 +33,7 @@ class Request:
     body: bytes = b""
     body_read: int = 0
     rfile: object = None
+    path_parameters: dict = field(default_factory=dict)  # the router's: what the path names
 
     def header(self, name):
         """Value of the first header named `name` (any letter case), or None."""

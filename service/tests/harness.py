@@ -16,7 +16,7 @@ from urllib.parse import quote
 
 from .launcher import SERVICE, ServiceProcess
 
-SERVICE_DIR = os.path.dirname(SERVICE)
+SIGNIN_SCRIPT = os.path.join(os.path.dirname(SERVICE), "signin.py")
 TOKEN = "seeded/token+for=tests"
 _certificates = None
 

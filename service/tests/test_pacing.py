@@ -1,14 +1,10 @@
 """The pacing of a reply's body, on a clock of the test's own: the rate holds over a long
 transfer, the pieces are small and even, and bytes held back by a slow reader never burst."""
 
-import sys
 import unittest
 from unittest import mock
 
-from .harness import SERVICE_DIR
-
-sys.path.insert(0, SERVICE_DIR)
-import pacing  # noqa: E402
+from .. import pacing
 
 RATE = 300_000
 WRITE = 1 << 20  # the size of the writes a file body is streamed in

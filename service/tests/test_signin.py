@@ -3,14 +3,13 @@
 import json
 import os
 import re
+import subprocess
 import sys
 import unittest
 from urllib.parse import urlencode
 
-from .harness import SERVICE_DIR, ServiceTestCase, certificates
-
-sys.path.insert(0, SERVICE_DIR)
-import signin  # noqa: E402  (the browser-like walker that tests and the demo use)
+from ..signin_browser import SignInFailed, obtain_code, obtain_token
+from .harness import SIGNIN_SCRIPT, ServiceTestCase, certificates
 
 CLIENT_ID = "5e1f0c3a"
 SECRET = "9d2b7e4c1a8f6053b4e9d7c2a1f08e36"
@@ -144,7 +143,7 @@ class SignInTest(ServiceTestCase):
     def test_grant_checks_secret_and_code(self):
         walk = ConsoleWalk(self)
         self.assertEqual(walk.grant("not-a-code")[0], 400)
-        code = signin.obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
+        code = obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
         status, reply = walk.grant(code, secret="0" * 32)
         self.assertEqual((status, reply["error"]["code"]), (401, 401))
         self.assertEqual(walk.grant(code)[0], 200)
@@ -159,12 +158,25 @@ class SignInTest(ServiceTestCase):
         self.assertIn("?authorization_code=", headers["Location"])
 
     def test_walker_obtains_a_working_token(self):
-        code = signin.obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
-        token = signin.obtain_token(self.url(""), self.ca, code, SECRET)
+        code = obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
+        token = obtain_token(self.url(""), self.ca, code, SECRET)
         self.assertTrue({"/", "+", "="} <= set(token))
         self.get_json("/v1/folders/?" + urlencode({"access_token": token}))
         status, _, _ = self.request("GET", "/v1/folders/?access_token=" + token)
         self.assertEqual(status, 401, "an unencoded token loses its '+'")
+
+    def test_script_prints_a_token_or_fails_with_the_reason(self):
+        def run(*arguments):
+            return subprocess.run([sys.executable, SIGNIN_SCRIPT, "--url", self.url(""),
+                                   "--cafile", self.ca, *arguments],
+                                  capture_output=True, text=True, timeout=60)
+
+        granted = run("--grant")
+        self.assertEqual(granted.returncode, 0, granted.stderr)
+        self.get_json("/v1/folders/?" + urlencode({"access_token": granted.stdout.strip()}))
+        denied = run("--deny")
+        self.assertEqual((denied.returncode, denied.stdout), (1, ""))
+        self.assertIn("sign-in failed: no authorization code", denied.stderr)
 
 
 class BuildSettingsTest(ServiceTestCase):
@@ -183,21 +195,19 @@ class BuildSettingsTest(ServiceTestCase):
         return ["--settings", path]
 
     def test_sign_in_uses_the_settings_client_identity(self):
-        with self.assertRaises(signin.SignInFailed):
-            signin.obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
-        code = signin.obtain_code(self.url(""), self.ca, USER, PASSWORD, self.client_id,
-                                  self.redirect)
-        with self.assertRaises(signin.SignInFailed):
-            signin.obtain_token(self.url(""), self.ca, code, SECRET)
-        self.assertTrue(signin.obtain_token(self.url(""), self.ca, code, self.secret))
+        with self.assertRaises(SignInFailed):
+            obtain_code(self.url(""), self.ca, USER, PASSWORD, CLIENT_ID, REDIRECT)
+        code = obtain_code(self.url(""), self.ca, USER, PASSWORD, self.client_id, self.redirect)
+        with self.assertRaises(SignInFailed):
+            obtain_token(self.url(""), self.ca, code, SECRET)
+        self.assertTrue(obtain_token(self.url(""), self.ca, code, self.secret))
 
 
 class SkipConfirmSwitchTest(ServiceTestCase):
     extra_arguments = ("--skip-confirm", "--user", "me@example.org", "--password", "pw")
 
     def test_switch_skips_confirmation_for_the_given_account(self):
-        code = signin.obtain_code(self.url(""), self.ca, "me@example.org", "pw", CLIENT_ID,
-                                  REDIRECT)
+        code = obtain_code(self.url(""), self.ca, "me@example.org", "pw", CLIENT_ID, REDIRECT)
         self.assertRegex(code, r"^[0-9a-f]{32}$")
         self.assertNotIn("POST /v1/oauth2/authorize",
                          [f"{e['method']} {e['target'].split('?')[0]}" for e in self.log_entries()])

@@ -4,7 +4,7 @@ alone and mixed. Every run must end one of two ways: exactly the output and exit
 fault-free run, or exit code 2 with the reason on standard error and an output that claims
 nothing the run did not check. A run that outlasts its time bound counts as a hang.
 
-    python3 fault_matrix.py   (with KUMULODIFF, KUMULO_SETTINGS and KUMULO_SERVICE set as ctest does)
+    python3 fault_matrix.py   (with KUMULODIFF, KUMULO_SETTINGS and PYTHONPATH set as ctest does)
 
 prints one line per run (case, mode, outcome, exit code, seconds) and the totals. KUMULODIFF is
 a build of the program whose pauses last milliseconds and whose connections give up after two

@@ -1,23 +1,21 @@
 """The local service on the build's port for end-to-end tests of the built programs, and the
-service's own browser walk to sign in. The build's files come from the environment:
-KUMULO_SETTINGS (<build>/kumulo_settings.json) and KUMULO_SERVICE (service/kumulo_service.py).
-Tests that use it hold the ctest resource lock "service_port". KUMULODIFF names the program
-that SignedInRun runs."""
+service's own browser walk to sign in. It imports the package `service`, so the repository root
+must be on PYTHONPATH; the build's settings come from the environment: KUMULO_SETTINGS
+(<build>/kumulo_settings.json). Tests that use it hold the ctest resource lock "service_port".
+KUMULODIFF names the program that SignedInRun runs."""
 
 import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
+
+from service.settings import DEFAULT_PASSWORD, DEFAULT_USER
+from service.signin_browser import obtain_code
+from service.tests.launcher import ServiceProcess
 
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 SETTINGS_FILE = os.environ.get("KUMULO_SETTINGS", "")
-SERVICE_DIR = os.path.dirname(os.environ.get("KUMULO_SERVICE", ""))
-sys.path[:0] = [SERVICE_DIR, os.path.join(SERVICE_DIR, "tests")]
-
-import signin  # noqa: E402  (the service's browser walk, found through the path set above)
-from launcher import ServiceProcess  # noqa: E402  (the service's own test launcher)
 
 
 def build_settings():
@@ -66,9 +64,9 @@ def browser_answer():
     """Signs in through the service's pages as a user's browser does and returns the address the
     browser ends on, as the user hands it to the program."""
     settings = build_settings()
-    code = signin.obtain_code(f"https://localhost:{settings['port']}", settings["ca_cert"],
-                              signin.DEFAULT_USER, signin.DEFAULT_PASSWORD,
-                              settings["client_id"], settings["redirect_url"])
+    code = obtain_code(f"https://localhost:{settings['port']}", settings["ca_cert"],
+                       DEFAULT_USER, DEFAULT_PASSWORD, settings["client_id"],
+                       settings["redirect_url"])
     return f"{settings['redirect_url']}?authorization_code={code}\n"
 
 
