@@ -21,10 +21,11 @@ CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"
 
 
 class Connection:
-    def __init__(self, service, sock, connection_id):
+    def __init__(self, service, sock, connection_id, plan):
         self.service = service
         self.sock = sock
         self.id = connection_id
+        self.plan = plan  # the reading of the fault plan it was admitted under
         self.idle_seconds = None
         self.rfile = None
 
@@ -42,7 +43,7 @@ class Connection:
             if self.rfile is not None:
                 self.rfile.close()
             self.sock.close()
-            self.service.live_connections.release()
+            self.service.live_connections.release(self.plan)
 
     def serve_next(self):
         """Answers one request; False when the connection is to be closed."""

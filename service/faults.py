@@ -30,6 +30,7 @@ class FaultPlan:
         self._stamp = None
         self._rules = []
         self._answered = 0
+        self._reading = 0  # counts the readings of the plan
 
     def actions_for(self, request):
         """The `Actions` of `request`: those of every rule that matches it and still has a count
@@ -41,12 +42,13 @@ class FaultPlan:
             return merged_actions(self._rules, request)
 
     def connection_limit(self):
-        """The "max_connections" of the first rule that holds one, or None."""
+        """The "max_connections" of the first rule that holds one, or None, and which reading of
+        the plan says so."""
         if self._path is None:
-            return None
+            return None, 0
         with self._lock:
             self._reload_if_changed()
-            return connection_limit(self._rules)
+            return connection_limit(self._rules), self._reading
 
     def note_answered(self):
         """Counts a reply sent in full."""
@@ -65,6 +67,8 @@ class FaultPlan:
         try:
             info = os.stat(self._path)
         except FileNotFoundError:
+            if self._stamp is not None:
+                self._reading += 1
             self._stamp, self._rules = None, []
             return
         stamp = (info.st_mtime_ns, info.st_size, info.st_ino)
@@ -75,6 +79,7 @@ class FaultPlan:
                 self._rules = validated(json.load(stream))
             self._stamp = stamp
             self._answered = 0
+            self._reading += 1
         except (OSError, ValueError) as failure:
             print(f"fault plan {self._path} not used: {failure}", file=sys.stderr, flush=True)
 

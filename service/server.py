@@ -100,12 +100,13 @@ def serve(service, context, listener):
             sock, _ = listener.accept()
         except TimeoutError:
             continue
-        if not service.live_connections.admit(service.faults.connection_limit()):
+        limit, plan = service.faults.connection_limit()
+        if not service.live_connections.admit(limit, plan):
             sock.close()  # before the TLS handshake, as a server at its connection limit does
             continue
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         tls = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
-        connection = Connection(service, tls, next(numbers))
+        connection = Connection(service, tls, next(numbers), plan)
         # A daemon thread: a reply stalled or paced by the fault plan never delays the stop.
         threading.Thread(target=connection.run, daemon=True).start()
 

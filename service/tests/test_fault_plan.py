@@ -158,7 +158,7 @@ class PlanFileTest(unittest.TestCase):
     def test_without_a_plan_file_nothing_acts(self):
         actions = FaultPlan(None).actions_for(request())
         self.assertEqual((actions.acted, actions.status), ((), None))
-        self.assertIsNone(FaultPlan(None).connection_limit())
+        self.assertIsNone(FaultPlan(None).connection_limit()[0])
 
 
 if __name__ == "__main__":

@@ -299,9 +299,10 @@ class FaultPlanTest(ServiceTestCase):
                 time.sleep(0.05)
 
     def test_max_connections_turns_away_connections_beyond_the_live_ones(self):
-        leaving, _ = self.handshake(), self.handshake()
+        older = self.handshake()  # accepted before the plan: it does not count
         self.write_faults([{"match": {"path_prefix": "/nowhere"}, "count": 0,
                             "max_connections": 2}, {"max_connections": 3}])
+        leaving, _ = self.handshake_once_admitted(), self.handshake()
         with self.assertRaises(OSError) as refusal:
             self.handshake()
         self.assertNotIsInstance(refusal.exception, TimeoutError)
@@ -311,7 +312,8 @@ class FaultPlanTest(ServiceTestCase):
         self.assertTrue(admitted.recv(100).startswith(b"HTTP/1.1 200 OK\r\n"))
         last = self.log_entries()[-1]
         self.assertNotIn("faults", last)
-        self.assertEqual(last["connection"], 4, "turned away connections take no number")
+        self.assertEqual(last["connection"], 5, "turned away connections take no number")
+        older.close()
         self.write_faults([])
         for _ in range(3):
             self.handshake()

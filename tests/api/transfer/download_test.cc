@@ -485,20 +485,19 @@ TEST_F(Download, AContentRangeOfAnotherTotalSizeMeansTheFileChanged) {
   }
 }
 
-// The service (or a proxy before it) allows one connection, the API object's own: no worker can
-// connect, and the download fails without ending the process. With two allowed, the workers
-// that cannot connect give their ranges back, and the one that can fetches them all.
+// The service (or a proxy before it) takes no new connection: no worker can connect, and the
+// download fails without ending the process. When it takes one more, the workers that cannot
+// connect give their ranges back, and the one that can fetches them all.
 TEST_F(Download, WorkersThatCannotConnectLeaveTheirRangesToTheOthers) {
   SetMaxDownloadThread(3);
   const std::int64_t size = 2 * kChunk + kMiB;
   const std::string id = AddFile("three.bin", size);
-  ASSERT_TRUE(api->TokenAccepted());  // the API object holds its connection
-  service.SetFaults(R"([{"max_connections": 1}])");
+  service.SetFaults(R"([{"max_connections": 0}])");
   EXPECT_FALSE(DownloadAndCompare(id, "three.bin", size));
   EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::other);
   EXPECT_TRUE(FileRequests().empty());
 
-  service.SetFaults(R"([{"max_connections": 2}])");
+  service.SetFaults(R"([{"max_connections": 1}])");
   ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
   EXPECT_EQ(Ranges(FileRequests()), ChunkRanges(size));
   EXPECT_EQ(Connections(FileRequests()).size(), 1u);
