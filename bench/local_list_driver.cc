@@ -6,22 +6,24 @@
 
 #include "diff/cli/command_line.h"
 #include "diff/cli/param.h"
-#include "diff/local/local_list.h"
-#include "diff/report/console.h"
+#include "diff/cli/run_context.h"
+#include "diff/report/list_modes.h"
 #include "platform/local_name.h"
 #include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   platform::IgnoreBrokenPipe();
-  WriteErrInBlocks();
+  RunContext run;
   std::vector<std::wstring> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(platform::LocalNameToWide(argv[i]));
   std::vector<wchar_t*> pointers;
   for (std::wstring& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   param::paramdata param;
-  if (const auto exit_code = ParseCommandLine(argc, pointers.data(), param)) return *exit_code;
+  if (const auto exit_code = ParseCommandLine(argc, pointers.data(), param, run.console)) {
+    return *exit_code;
+  }
   if (param.mode != param::local) return 1;
-  return listLocal(param);
+  return listLocal(run, param);
 }

@@ -19,29 +19,30 @@ namespace {
 struct Switch {
   std::wstring_view name;
   bool takes_value;
-  void (*apply)(param::paramdata& param, wchar_t* value);
+  void (*apply)(param::paramdata& param, wchar_t* value, Console& console);
 };
 
-void SetFlag(bool& flag, const char* echo) {
+void SetFlag(bool& flag, const char* echo, Console& console) {
   flag = true;
-  WriteErr(echo);
+  console.WriteErr(echo);
 }
 
 // Path and target switches: a missing value erases the field without an echo.
-void SetText(std::wstring& field, const wchar_t* value, const char* label) {
+void SetText(std::wstring& field, const wchar_t* value, const char* label, Console& console) {
   field = value ? value : L"";
-  if (!field.empty()) WriteErr(std::string(" ") + label + " : " + WideChartoUTF8(field) + "\n");
+  if (!field.empty())
+    console.WriteErr(std::string(" ") + label + " : " + WideChartoUTF8(field) + "\n");
 }
 
-void ApplyDate(param::paramdata& p, wchar_t* value) {
+void ApplyDate(param::paramdata& p, wchar_t* value, Console& console) {
   if (!value) return;
   process_datestr(value, p);
   if (p.datefilter) {
-    WriteErr(" date : " + filetimestr(p.datestart) + " - " + filetimestr(p.dateend) + "\n");
+    console.WriteErr(" date : " + filetimestr(p.datestart) + " - " + filetimestr(p.dateend) + "\n");
   }
 }
 
-void ApplyHash(param::paramdata& p, wchar_t* value) {
+void ApplyHash(param::paramdata& p, wchar_t* value, Console& console) {
   if (!value) return;
   process_hashstr(value, p);
   if (p.hash == 0) return;
@@ -49,68 +50,80 @@ void ApplyHash(param::paramdata& p, wchar_t* value) {
   for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
     if (p.hash & kind.bit) echo += std::string(kind.name) + " ";
   }
-  WriteErr(echo + "\n");
+  console.WriteErr(echo + "\n");
 }
 
-void ApplyMaxThread(param::paramdata&, wchar_t* value) {
+void ApplyMaxThread(param::paramdata&, wchar_t* value, Console& console) {
   if (!value) return;
   std::int64_t count = GetByteValue(value);
   if (count > 100) count = 100;
   SetMaxDownloadThread(static_cast<int>(count));
-  PrintErr(" download thread max:%" PRId64 "\n", count);
+  console.PrintErr(" download thread max:%" PRId64 "\n", count);
 }
 
-void ApplySize(param::paramdata& p, wchar_t* value) {
+void ApplySize(param::paramdata& p, wchar_t* value, Console& console) {
   if (!value) return;
   process_sizestr(value, p);
-  if (p.sizefilter) PrintErr(" size : %" PRId64 " - %" PRId64 "\n", p.sizemin, p.sizemax);
+  if (p.sizefilter) console.PrintErr(" size : %" PRId64 " - %" PRId64 "\n", p.sizemin, p.sizemax);
 }
 
-void ApplyRegex(param::paramdata& p, wchar_t*) {
+void ApplyRegex(param::paramdata& p, wchar_t*, Console& console) {
   p.remote.regex = p.local.regex = true;
-  WriteErr(" regular expression mode\n");
+  console.WriteErr(" regular expression mode\n");
 }
 
 constexpr Switch kSwitches[] = {
     {L"date", true, ApplyDate},
     {L"hash", true, ApplyHash},
     {L"ignoresize", false,
-     [](param::paramdata& p, wchar_t*) { SetFlag(p.ignoresize, " ignore size difference\n"); }},
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.ignoresize, " ignore size difference\n", c);
+     }},
     {L"ignoretime", false,
-     [](param::paramdata& p, wchar_t*) { SetFlag(p.ignoretime, " ignore time difference\n"); }},
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.ignoretime, " ignore time difference\n", c);
+     }},
     {L"localbase", true,
-     [](param::paramdata& p, wchar_t* v) { SetText(p.local.base, v, "localbase"); }},
+     [](param::paramdata& p, wchar_t* v, Console& c) { SetText(p.local.base, v, "localbase", c); }},
     {L"locald", false,
-     [](param::paramdata& p, wchar_t*) {
-       SetFlag(p.local.ignoredir, " ignore local directroy tree\n");
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.local.ignoredir, " ignore local directroy tree\n", c);
      }},
     {L"localr", false,
-     [](param::paramdata& p, wchar_t*) { SetFlag(p.local.recursion, " local recursion mode\n"); }},
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.local.recursion, " local recursion mode\n", c);
+     }},
     {L"localregex", false,
-     [](param::paramdata& p, wchar_t*) {
-       SetFlag(p.local.regex, " local regular expression mode\n");
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.local.regex, " local regular expression mode\n", c);
      }},
     {L"localtarget", true,
-     [](param::paramdata& p, wchar_t* v) { SetText(p.local.target, v, "localtarget"); }},
+     [](param::paramdata& p, wchar_t* v, Console& c) {
+       SetText(p.local.target, v, "localtarget", c);
+     }},
     {L"maxthread", true, ApplyMaxThread},
     {L"regex", false, ApplyRegex},
     {L"regular", false, ApplyRegex},
     {L"remotebase", true,
-     [](param::paramdata& p, wchar_t* v) { SetText(p.remote.base, v, "remotebase"); }},
+     [](param::paramdata& p, wchar_t* v, Console& c) {
+       SetText(p.remote.base, v, "remotebase", c);
+     }},
     {L"remoted", false,
-     [](param::paramdata& p, wchar_t*) {
-       SetFlag(p.remote.ignoredir, " ignore remote directroy tree\n");
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.remote.ignoredir, " ignore remote directroy tree\n", c);
      }},
     {L"remoter", false,
-     [](param::paramdata& p, wchar_t*) {
-       SetFlag(p.remote.recursion, " remote recursion mode\n");
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.remote.recursion, " remote recursion mode\n", c);
      }},
     {L"remoteregex", false,
-     [](param::paramdata& p, wchar_t*) {
-       SetFlag(p.remote.regex, " remote regular expression mode\n");
+     [](param::paramdata& p, wchar_t*, Console& c) {
+       SetFlag(p.remote.regex, " remote regular expression mode\n", c);
      }},
     {L"remotetarget", true,
-     [](param::paramdata& p, wchar_t* v) { SetText(p.remote.target, v, "remotetarget"); }},
+     [](param::paramdata& p, wchar_t* v, Console& c) {
+       SetText(p.remote.target, v, "remotetarget", c);
+     }},
     {L"size", true, ApplySize},
 };
 
@@ -166,21 +179,21 @@ std::wstring* FreeTargetSlot(param::paramdata& p) {
 
 enum class FirstLetterResult { applied, help, ignored };
 
-FirstLetterResult ApplyFirstLetter(param::paramdata& p, wchar_t letter) {
+FirstLetterResult ApplyFirstLetter(param::paramdata& p, wchar_t letter, Console& console) {
   switch (std::towlower(letter)) {
     case L'?':
       return FirstLetterResult::help;
     case L'd':
       p.remote.ignoredir = p.local.ignoredir = true;
-      WriteErr(" ignore directroy tree\n");
+      console.WriteErr(" ignore directroy tree\n");
       return FirstLetterResult::applied;
     case L'r':
       p.remote.recursion = p.local.recursion = true;
-      WriteErr(" recursion mode\n");
+      console.WriteErr(" recursion mode\n");
       return FirstLetterResult::applied;
     case L'v':
       p.verbose = true;
-      WriteErr(" verbose output\n");
+      console.WriteErr(" verbose output\n");
       return FirstLetterResult::applied;
     default:
       return FirstLetterResult::ignored;
@@ -201,18 +214,18 @@ bool HasNeededTargets(const param::paramdata& p) {
   return false;
 }
 
-void EchoMode(const param::paramdata& p) {
+void EchoMode(const param::paramdata& p, Console& console) {
   const std::string remote = " remote target:" + WideChartoUTF8(p.remote.target) + "\n";
   const std::string local = " local target:" + WideChartoUTF8(p.local.target) + "\n";
   switch (p.mode) {
     case param::diff:
-      WriteErr(" diff mode \n" + remote + local);
+      console.WriteErr(" diff mode \n" + remote + local);
       break;
     case param::local:
-      WriteErr(" local list mode \n" + local);
+      console.WriteErr(" local list mode \n" + local);
       break;
     case param::list:
-      WriteErr(" remote list mode \n" + remote);
+      console.WriteErr(" remote list mode \n" + remote);
       break;
     case param::none:
       break;
@@ -221,9 +234,10 @@ void EchoMode(const param::paramdata& p) {
 
 }  // namespace
 
-std::optional<int> ParseCommandLine(int argc, wchar_t** argv, param::paramdata& param) {
+std::optional<int> ParseCommandLine(int argc, wchar_t** argv, param::paramdata& param,
+                                    Console& console) {
   if (argc < 2 || (param.mode = ReadModeWord(argv[1])) == param::none) {
-    printusage(param::none);
+    printusage(param::none, console);
     return 1;
   }
   for (int i = 2; i < argc; ++i) {
@@ -232,8 +246,8 @@ std::optional<int> ParseCommandLine(int argc, wchar_t** argv, param::paramdata& 
     if (!IsSwitch(arg)) {
       std::wstring* slot = FreeTargetSlot(param);
       if (!slot) {
-        WriteErr("illegal argument\n");
-        printusage(param.mode);
+        console.WriteErr("illegal argument\n");
+        printusage(param.mode, console);
         return 1;
       }
       *slot = arg;
@@ -243,17 +257,18 @@ std::optional<int> ParseCommandLine(int argc, wchar_t** argv, param::paramdata& 
     if (const Switch* s = FindSwitch(name)) {
       wchar_t* value = nullptr;
       if (s->takes_value && i + 1 < argc) value = argv[++i];
-      s->apply(param, value);
+      s->apply(param, value, console);
     } else if (EqualsIgnoringCase(name, kHelp) ||
-               (!name.empty() && ApplyFirstLetter(param, name[0]) == FirstLetterResult::help)) {
-      printusage(param.mode);
+               (!name.empty() &&
+                ApplyFirstLetter(param, name[0], console) == FirstLetterResult::help)) {
+      printusage(param.mode, console);
       return 0;
     }
   }
   if (!HasNeededTargets(param)) {
-    printusage(param.mode);
+    printusage(param.mode, console);
     return 1;
   }
-  EchoMode(param);
+  EchoMode(param, console);
   return std::nullopt;
 }

@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "diff/report/console.h"
-
 namespace {
 
-// Allocates nothing, since the exception may be that memory ran out.
+// Allocates nothing, since the exception may be that memory ran out. What the run wrote before
+// went out when its console was released on the way here.
 int Report(const char* what) {
-  FlushErr();  // what the run wrote before comes first
   std::fputs("unexpected error: ", stderr);
   for (const char* c = what; *c != '\0'; ++c)
     std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);

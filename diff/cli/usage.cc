@@ -26,16 +26,16 @@ constexpr const char* kDateBlock =
 
 constexpr const char* kHashChoices = "\t\t type=[MD5|SHA1|SHA256|SHA384|SHA512|RIPEMD160]\n";
 
-void WriteFilterBlocksAndVerbose() {
-  WriteOut(kSizeBlock);
-  WriteOut("\n");
-  WriteOut(kDateBlock);
-  WriteOut("\n");
-  WriteOut("\t/v : verbose output\n");
+void WriteFilterBlocksAndVerbose(Console& console) {
+  console.WriteOut(kSizeBlock);
+  console.WriteOut("\n");
+  console.WriteOut(kDateBlock);
+  console.WriteOut("\n");
+  console.WriteOut("\t/v : verbose output\n");
 }
 
-void WriteDiffUsage() {
-  WriteOut(
+void WriteDiffUsage(Console& console) {
+  console.WriteOut(
       "KumuloDiff diff [localtarget] [remotetarget]\n"
       "\n"
       "\t/localbase (path) : set local search basepath\n"
@@ -58,13 +58,13 @@ void WriteDiffUsage() {
       "\t/ignoretime : ignore time difference.\n"
       "\t/ignoresize : ignore size difference.\n"
       "\t/hash (type): download and check hash difference\n");
-  WriteOut(kHashChoices);
-  WriteOut("\t/maxthread (value): set max threads for download\n\n");
-  WriteFilterBlocksAndVerbose();
+  console.WriteOut(kHashChoices);
+  console.WriteOut("\t/maxthread (value): set max threads for download\n\n");
+  WriteFilterBlocksAndVerbose(console);
 }
 
-void WriteLocalUsage() {
-  WriteOut(
+void WriteLocalUsage(Console& console) {
+  console.WriteOut(
       "KumuloDiff local [localtarget]\n"
       "\n"
       "\t/localbase (path) : set local search basepath\n"
@@ -75,13 +75,13 @@ void WriteLocalUsage() {
       "\t/regular : treat target string as regular expression\n"
       "\n"
       "\t/hash (type): calculate hash\n");
-  WriteOut(kHashChoices);
-  WriteOut("\n");
-  WriteFilterBlocksAndVerbose();
+  console.WriteOut(kHashChoices);
+  console.WriteOut("\n");
+  WriteFilterBlocksAndVerbose(console);
 }
 
-void WriteListUsage() {
-  WriteOut(
+void WriteListUsage(Console& console) {
+  console.WriteOut(
       "KumuloDiff list [remotetarget]\n"
       "\n"
       "\t/remotebase (path) : set remote search basepath\n"
@@ -92,32 +92,32 @@ void WriteListUsage() {
       "\t/regular : treat target string as regular expression\n"
       "\n"
       "\t/hash (type): download and calculate hash\n");
-  WriteOut(kHashChoices);
-  WriteOut("\t/maxthread (value): set max threads for download\n\n");
-  WriteFilterBlocksAndVerbose();
+  console.WriteOut(kHashChoices);
+  console.WriteOut("\t/maxthread (value): set max threads for download\n\n");
+  WriteFilterBlocksAndVerbose(console);
 }
 
 }  // namespace
 
-void printusage(param::modetype mode) {
+void printusage(param::modetype mode, Console& console) {
   const platform::VersionNumber& v = platform::kProductVersion;
   char version[96];
   std::snprintf(version, sizeof version, "KumuloDiff version %d.%d.%d.%d\n\n", v.major, v.minor,
                 v.patch, v.build);
-  WriteOut(version);
+  console.WriteOut(version);
   switch (mode) {
     case param::diff:
-      WriteDiffUsage();
+      WriteDiffUsage(console);
       break;
     case param::local:
-      WriteLocalUsage();
+      WriteLocalUsage(console);
       break;
     case param::list:
-      WriteListUsage();
+      WriteListUsage(console);
       break;
     case param::none:
-      WriteOut("KumuloDiff [ list | local | diff ]\n");
+      console.WriteOut("KumuloDiff [ list | local | diff ]\n");
       break;
   }
-  WriteOut("\n");
+  console.WriteOut("\n");
 }

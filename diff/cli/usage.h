@@ -2,5 +2,7 @@
 #pragma once
 
 #include "diff/cli/param.h"
+#include "diff/report/console.h"
 
-void printusage(param::modetype mode);
+// The version line, then the usage of `mode` (of every mode for param::none).
+void printusage(param::modetype mode, Console& console);

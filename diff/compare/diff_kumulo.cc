@@ -2,9 +2,8 @@
 
 #include "diff/compare/pair_comparison.h"
 #include "diff/compare/pair_table.h"
-#include "diff/local/local_search.h"
-#include "diff/remote/remote_search.h"
-#include "diff/report/console.h"
+#include "diff/local/local_side.h"
+#include "diff/remote/remote_side.h"
 #include "diff/report/diff_report.h"
 #include "diff/report/mode_lines.h"
 #include "diff/select/target.h"
@@ -17,10 +16,10 @@ void CheckRemoteExpression(const param::paramdata& param) {
   if (param.remote.regex) TargetMatcher(SplitTarget(param.remote).target, true);
 }
 
-PairTable SearchBothSides(KumuloAPI& API, param::paramdata& param) {
+PairTable SearchBothSides(Side& local, Side& remote, param::paramdata& param) {
   CheckRemoteExpression(param);
-  std::vector<fileentry> entries = localsearch(param);
-  return PairTable(std::move(entries), remotesearch(API, param));
+  std::vector<Entry> entries = local.Search(param);
+  return PairTable(std::move(entries), remote.Search(param));
 }
 
 // A side that keeps its directory tree and still has more than one entry of a name (a file "x\y"
@@ -34,13 +33,13 @@ std::string_view SideWithTwins(const entrypair& pair, const param::paramdata& pa
 
 // A file and a folder of one name (a local file named "q\" and the remote folder q) are two
 // different things, never a pair.
-bool OfOneKind(const entrypair& pair) { return pair.local->isdir == pair.remote->id.empty(); }
+bool OfOneKind(const entrypair& pair) { return pair.local->isdir == pair.remote->isdir; }
 
 void AddPair(DiffReport& report, PairComparison& comparison, const param::paramdata& param,
-             std::wstring_view name, entrypair& pair, std::size_t counter) {
+             Console& console, std::wstring_view name, entrypair& pair, std::size_t counter) {
   if (const std::string_view twins = SideWithTwins(pair, param); !twins.empty()) {
-    ReportIncomplete("cannot compare " + WideChartoUTF8(std::wstring(name)) + ": more than one " +
-                     std::string(twins) + " entry has this name\n");
+    console.ReportIncomplete("cannot compare " + WideChartoUTF8(std::wstring(name)) +
+                             ": more than one " + std::string(twins) + " entry has this name\n");
     report.Add(Mark::differ, name);
   } else if (!OfOneKind(pair)) {
     report.Add(Mark::local_only, name);
@@ -50,14 +49,14 @@ void AddPair(DiffReport& report, PairComparison& comparison, const param::paramd
   }
 }
 
-DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& table) {
-  PairComparison comparison(API, param, table.size());
+DiffReport CompareAll(PairComparison& comparison, const param::paramdata& param, Console& console,
+                      PairTable& table) {
   DiffReport report;
   std::size_t counter = 0;
   for (auto& [name, pair] : table) {
     ++counter;  // every name counts, also the empty one that gets no line
     if (pair.local && pair.remote) {
-      AddPair(report, comparison, param, name, pair, counter);
+      AddPair(report, comparison, param, console, name, pair, counter);
     } else if (pair.local) {
       report.Add(Mark::local_only, name);
     } else if (pair.remote) {
@@ -69,11 +68,14 @@ DiffReport CompareAll(KumuloAPI& API, const param::paramdata& param, PairTable& 
 
 }  // namespace
 
-int diffKumulo(KumuloAPI& API, param::paramdata& param) {
+int diffKumulo(RunContext& run, RemoteStore& store, param::paramdata& param) {
+  LocalSide local(run);
+  RemoteSide remote(store, run);
   DiffReport report;
-  const int printed = PrintModeLines([&] {
-    PairTable table = SearchBothSides(API, param);
-    report = CompareAll(API, param, table);
+  const int printed = PrintModeLines(run.console, [&] {
+    PairTable table = SearchBothSides(local, remote, param);
+    PairComparison comparison(local, remote, param, run.console, table.size());
+    report = CompareAll(comparison, param, run.console, table);
     return report.TakeLines();
   });
   // A report that misses a test cannot say how the trees differ: 2 goes before 10, 11 and 12.

@@ -2,20 +2,19 @@
 
 #include <algorithm>
 
-PairTable::PairTable(std::vector<fileentry> entries, std::vector<KumuloFileItem> items)
-    : entries_(std::move(entries)), items_(std::move(items)) {
+PairTable::PairTable(std::vector<Entry> local, std::vector<Entry> remote)
+    : local_(std::move(local)), remote_(std::move(remote)) {
   // Trees being compared mostly hold the same names: room for the larger side is room for most.
-  pairs_.reserve(std::max(entries_.size(), items_.size()));
-  for (fileentry& entry : entries_) {
+  pairs_.reserve(std::max(local_.size(), remote_.size()));
+  Add(local_, &entrypair::local, &entrypair::local_twice);
+  Add(remote_, &entrypair::remote, &entrypair::remote_twice);
+}
+
+void PairTable::Add(std::vector<Entry>& entries, Entry* entrypair::*side, bool entrypair::*twice) {
+  for (Entry& entry : entries) {
     entrypair& pair = pairs_[entry.listname];
     if (entry.listname.empty()) continue;
-    pair.local_twice = pair.local != nullptr;
-    pair.local = &entry;
-  }
-  for (KumuloFileItem& item : items_) {
-    entrypair& pair = pairs_[item.listname];
-    if (item.listname.empty()) continue;
-    pair.remote_twice = pair.remote != nullptr;
-    pair.remote = &item;
+    pair.*twice = pair.*side != nullptr;
+    pair.*side = &entry;
   }
 }

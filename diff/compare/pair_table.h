@@ -1,5 +1,5 @@
-// The pairing table of the diff mode: local entries and remote items under the name that each
-// side lists them by.
+// The pairing table of the diff mode: the entries of both sides under the name each side lists
+// them by.
 #pragma once
 
 #include <cstddef>
@@ -7,29 +7,28 @@
 #include <unordered_map>
 #include <vector>
 
-#include "diff/local/fileentry.h"
-#include "diff/remote/kumulo_file_item.h"
+#include "diff/select/entry.h"
 
 // The two sides of one name, in the table's lists; null for a side without an entry of that name.
 // A side's flag says that more than one of its entries has the name.
 struct entrypair {
-  fileentry* local = nullptr;
-  KumuloFileItem* remote = nullptr;
+  Entry* local = nullptr;
+  Entry* remote = nullptr;
   bool local_twice = false;
   bool remote_twice = false;
 };
 
-// Holds both searches' results and pairs them by listname. Names are compared exactly, code
-// point by code point, letter case included. When several entries (or several items) share a
-// name, the last one wins and the pair says so. Those with an empty listname (directories and
-// folders when the structure is ignored) all land under the empty name, which pairs nothing. The
-// pairs point into the table's own lists, so the table is moved, never copied. Main thread.
+// Holds both searches' entries and pairs them by listname. Names are compared exactly, code
+// point by code point, letter case included. When several entries of a side share a name, the
+// last one wins and the pair says so. Those with an empty listname (directories when the
+// structure is ignored) all land under the empty name, which pairs nothing. The pairs point into
+// the table's own lists, so the table is moved, never copied.
 class PairTable {
  public:
   using Pairs = std::unordered_map<std::wstring_view, entrypair>;
 
   PairTable() = default;
-  PairTable(std::vector<fileentry> entries, std::vector<KumuloFileItem> items);
+  PairTable(std::vector<Entry> local, std::vector<Entry> remote);
   PairTable(PairTable&&) = default;
   PairTable& operator=(PairTable&&) = default;
 
@@ -39,7 +38,9 @@ class PairTable {
   std::size_t size() const { return pairs_.size(); }
 
  private:
-  std::vector<fileentry> entries_;
-  std::vector<KumuloFileItem> items_;
+  void Add(std::vector<Entry>& entries, Entry* entrypair::*side, bool entrypair::*twice);
+
+  std::vector<Entry> local_;
+  std::vector<Entry> remote_;
   Pairs pairs_;  // views of the listnames in the lists above, whose elements never move
 };

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-DigestSet::DigestSet(std::uint32_t mask) {
+DigestSet::DigestSet(std::uint32_t mask, DigestLanes& lanes) : lanes_(lanes) {
   for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
     if (mask & kind.bit) {
       Digest& digest = digests_.emplace(kind.bit, Digest(kind.bit)).first->second;
@@ -34,13 +34,13 @@ void DigestSet::Feed(HashBlock block) {
     FeedBlock(all_, block);
     return;
   }
-  auto& lanes = DigestLanes();
-  for (std::size_t i = 0; i < groups_.size(); ++i) lanes[i]->Push(groups_[i], block);
+  auto& workers = lanes_.Workers();
+  for (std::size_t i = 0; i < groups_.size(); ++i) workers[i]->Push(groups_[i], block);
 }
 
 void DigestSet::StartWorkers() {
   try {
-    groups_ = GroupByCost(DigestLanes().size());
+    groups_ = GroupByCost(lanes_.Workers().size());
   } catch (const std::system_error&) {
     // Without threads the digests still run, one after the other on the calling thread.
   }
@@ -48,8 +48,8 @@ void DigestSet::StartWorkers() {
 
 void DigestSet::WaitForWorkers() {
   if (groups_.empty()) return;
-  auto& lanes = DigestLanes();
-  for (std::size_t i = 0; i < groups_.size(); ++i) lanes[i]->Wait();
+  auto& workers = lanes_.Workers();
+  for (std::size_t i = 0; i < groups_.size(); ++i) workers[i]->Wait();
 }
 
 // Longest first, each to the group with the least cost so far: one thread per digest would let the

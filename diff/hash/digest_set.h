@@ -13,12 +13,13 @@
 
 // One digest per bit of the mask. Blocks are fed in stream order. Once a block is large enough to
 // be worth it, the digests are split into groups of about the same total cost, one per worker of
-// the process (one per core), and from then on every block goes to the workers, so that the
+// the lanes (one per core), and from then on every block goes to the workers, so that the
 // digests run on the machine's cores side by side and the writer can fill the next block
 // meanwhile. Each digest still sees every byte once, in order. One thread at a time uses a set.
 class DigestSet {
  public:
-  explicit DigestSet(std::uint32_t mask);
+  // `lanes` outlive the set.
+  DigestSet(std::uint32_t mask, DigestLanes& lanes);
   // Waits for the workers that still read this set's digests.
   ~DigestSet();
   DigestSet(const DigestSet&) = delete;
@@ -43,6 +44,7 @@ class DigestSet {
   // The digests split into at most `lanes` groups of about equal cost.
   std::vector<std::vector<Digest*>> GroupByCost(std::size_t lanes);
 
+  DigestLanes& lanes_;
   std::map<HashFilter::Hash, Digest> digests_;
   bool available_ = true;     // every chosen algorithm could be set up
   std::vector<Digest*> all_;  // every digest, for feeding on the calling thread

@@ -63,12 +63,12 @@ void DigestWorker::Run() {
   }
 }
 
-std::vector<std::unique_ptr<DigestWorker>>& DigestLanes() {
-  static std::vector<std::unique_ptr<DigestWorker>> lanes = [] {
+std::vector<std::unique_ptr<DigestWorker>>& DigestLanes::Workers() {
+  if (workers_.empty()) {
     std::vector<std::unique_ptr<DigestWorker>> made;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores; ++i) made.push_back(std::make_unique<DigestWorker>());
-    return made;
-  }();
-  return lanes;
+    workers_ = std::move(made);
+  }
+  return workers_;
 }

@@ -57,7 +57,14 @@ class DigestWorker {
   std::thread thread_;  // last, so that it starts when everything else is ready
 };
 
-// The workers of the process, one per core, started on first use and kept for the run, so that
-// even a small file's digests run side by side without the cost of starting threads. Throws
-// std::system_error when they cannot be started.
-std::vector<std::unique_ptr<DigestWorker>>& DigestLanes();
+// The workers of a run, one per core, started on first use and kept until the lanes go, so that
+// even a small file's digests run side by side without the cost of starting threads. One thread
+// at a time asks for them.
+class DigestLanes {
+ public:
+  // The workers; throws std::system_error when they cannot be started.
+  std::vector<std::unique_ptr<DigestWorker>>& Workers();
+
+ private:
+  std::vector<std::unique_ptr<DigestWorker>> workers_;
+};

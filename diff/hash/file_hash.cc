@@ -6,49 +6,50 @@
 
 #include "api/client.h"
 #include "diff/hash/hash_report.h"
-#include "diff/report/console.h"
 #include "platform/tick.h"
 
 namespace {
 
-std::nullopt_t CannotRead(const std::wstring& absolutepath, int error, bool after_progress) {
-  ReportIncomplete(std::string(after_progress ? "\n" : "") + "cannot read " +
-                   WideChartoUTF8(absolutepath) + ": " + std::generic_category().message(error) +
-                   "\n");
+std::nullopt_t CannotRead(Console& console, const std::wstring& absolutepath, int error,
+                          bool after_progress) {
+  console.ReportIncomplete(std::string(after_progress ? "\n" : "") + "cannot read " +
+                           WideChartoUTF8(absolutepath) + ": " +
+                           std::generic_category().message(error) + "\n");
   return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::wstring> FileHash(const fileentry& entry, HashFilter::Hash hashtype,
-                                     platform::DirectoryHandles& handles) {
+                                     platform::DirectoryHandles& handles, RunContext& run) {
+  Console& console = run.console;
   const std::wstring& absolutepath = entry.absolutepath;
   const std::int64_t size = entry.size;
-  HashFilter::hashfilter filter(hashtype);
+  HashFilter::hashfilter filter(hashtype, run.hashing);
   const platform::FileDescriptor file = platform::OpenLocalFile(handles, entry.diskpath);
-  if (!file) return CannotRead(absolutepath, errno, false);
+  if (!file) return CannotRead(console, absolutepath, errno, false);
   const std::uint64_t start = platform::TickCountMs();
   std::int64_t processed = 0;
   bool shown = false;
   for (;;) {
     // The file is read straight into the stream's slot: no buffer of its own, no copy.
     const std::span<char> room = filter.rdbuf()->PutRoom();
-    if (room.empty()) return CannotRead(absolutepath, ENOMEM, shown);
+    if (room.empty()) return CannotRead(console, absolutepath, ENOMEM, shown);
     const std::int64_t count = platform::ReadFull(file.get(), room);
-    if (count < 0) return CannotRead(absolutepath, errno, shown);
+    if (count < 0) return CannotRead(console, absolutepath, errno, shown);
     filter.rdbuf()->Commit(count);
     processed += count;
     const std::string progress = ProgressLine(processed, size, platform::TickCountMs() - start);
     shown = true;
     // The last line goes out with the closing text in one write: a small file costs one.
     if (count < static_cast<std::int64_t>(room.size())) {
-      WriteErr(progress + "\ndone.\n");
+      console.WriteErr(progress + "\ndone.\n");
       break;
     }
-    WriteErr(progress);
+    console.WriteErr(progress);
   }
   if (!filter.flush()) {  // a digest failed: the read itself went well
-    ReportIncomplete("cannot hash " + WideChartoUTF8(absolutepath) + "\n");
+    console.ReportIncomplete("cannot hash " + WideChartoUTF8(absolutepath) + "\n");
     return std::nullopt;
   }
   return HashText(filter, hashtype);

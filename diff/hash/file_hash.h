@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "diff/cli/run_context.h"
 #include "diff/hash/hash_kind.h"
 #include "diff/local/fileentry.h"
 #include "platform/disk_directory.h"
@@ -13,11 +14,10 @@
 // SHA384, SHA512, RIPEMD160, its label, ":", the lower-case hexadecimal digest and "\n". The file
 // is opened where file.diskpath says, through `handles` (the directory of the last file stays
 // open for the next); an open never waits on a pipe or a device, and anything that is not a
-// regular file by then is refused. Writes progress lines to standard error as it reads;
+// regular file by then is refused. Writes progress lines to the run's standard error as it reads;
 // file.size serves only them. When the file cannot be opened or read to its end, reports
-// "cannot read " + file.absolutepath + ": " + the system's reason (ReportIncomplete) and returns
-// nothing: a failure is never a digest. A digest that fails (an algorithm missing from the crypto
-// library) reports "cannot hash " + the path, and nothing. Main thread (it writes to standard
-// error).
+// "cannot read " + file.absolutepath + ": " + the system's reason (Console::ReportIncomplete) and
+// returns nothing: a failure is never a digest. A digest that fails (an algorithm missing from
+// the crypto library) reports "cannot hash " + the path, and nothing. The run's main thread.
 std::optional<std::wstring> FileHash(const fileentry& file, HashFilter::Hash hashtype,
-                                     platform::DirectoryHandles& handles);
+                                     platform::DirectoryHandles& handles, RunContext& run);

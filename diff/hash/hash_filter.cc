@@ -4,13 +4,10 @@
 
 namespace HashFilter {
 
-namespace {
-
-std::int64_t SlotStart(std::int64_t position) { return position & ~(kSlotSize - 1); }
-
-}  // namespace
-
-hashfilterbuf::hashfilterbuf(Hash hashtype) : hashers(hashtype) {
+hashfilterbuf::hashfilterbuf(Hash hashtype, HashResources& resources)
+    : hashers(hashtype, resources.lanes()),
+      supply_(resources.slots()),
+      slot_size_(resources.slot_size()) {
   buffer = BufferOfSlot(0);
   if (!buffer) {
     Fail();
@@ -29,7 +26,7 @@ std::string hashfilterbuf::GetHash(Hash kind) {
 hashfilterbuf::Buffer hashfilterbuf::BufferOfSlot(std::int64_t start) {
   Buffer& slot = slots[start];
   if (!slot) {
-    slot = TakeSlotBuffer(kSlotSize);
+    slot = supply_.Take(slot_size_);
     if (!slot) {
       slots.erase(start);
       return nullptr;
@@ -44,7 +41,7 @@ void hashfilterbuf::NoteWritten() { buffer->NoteWritten(pptr() - pbase()); }
 
 void hashfilterbuf::UsePutArea(std::int64_t offset) {
   buffer->ValidUpTo(offset);
-  setp(buffer->data(), buffer->data() + kSlotSize);
+  setp(buffer->data(), buffer->data() + slot_size_);
   pbump(static_cast<int>(offset));
 }
 
@@ -93,7 +90,7 @@ void hashfilterbuf::Commit(std::size_t count) {
 }
 
 bool hashfilterbuf::ChangeBufferSlot(std::int64_t newpos) {
-  const std::int64_t start = SlotStart(newpos);
+  const std::int64_t start = newpos - newpos % slot_size_;
   Buffer next = BufferOfSlot(start);
   if (!next) {
     Fail();
@@ -115,10 +112,10 @@ void hashfilterbuf::TransformBlock() {
     if (full == slotfull.end() || !full->second) break;
     slotfull.erase(full);
     const auto slot = slots.find(hashpos);
-    slot->second->ValidUpTo(kSlotSize);
-    hashers.Feed({std::move(slot->second), static_cast<std::size_t>(kSlotSize)});
+    slot->second->ValidUpTo(slot_size_);
+    hashers.Feed({std::move(slot->second), static_cast<std::size_t>(slot_size_)});
     slots.erase(slot);
-    hashpos += kSlotSize;
+    hashpos += slot_size_;
   }
 }
 
@@ -128,7 +125,7 @@ std::streambuf::pos_type hashfilterbuf::seekoff(off_type off, std::ios_base::see
   if ((which & std::ios_base::in) || way == std::ios_base::end || !buffer) return invalid;
   const std::int64_t target = way == std::ios_base::beg ? off : PutPosition() + off;
   if (target < 0) return invalid;
-  if (slotpos <= target && target < slotpos + kSlotSize) {
+  if (slotpos <= target && target < slotpos + slot_size_) {
     NoteWritten();
     UsePutArea(target - slotpos);
   } else if (!ChangeBufferSlot(target)) {
@@ -153,7 +150,7 @@ void hashfilterbuf::TransformFinalBlock() {
   buffer.reset();
   setp(nullptr, nullptr);
   while (hashpos < endpos) {
-    const std::int64_t count = std::min(endpos - hashpos, kSlotSize);
+    const std::int64_t count = std::min(endpos - hashpos, slot_size_);
     // A slot that was never written or sought into holds zeros; no buffer is needed for them.
     Buffer data;
     if (const auto slot = slots.find(hashpos); slot != slots.end()) {
@@ -171,7 +168,8 @@ void hashfilterbuf::TransformFinalBlock() {
   finished_ = true;
 }
 
-hashfilter::hashfilter(Hash hashtype) : std::ostream(nullptr), filterbuf(hashtype) {
+hashfilter::hashfilter(Hash hashtype, HashResources& resources)
+    : std::ostream(nullptr), filterbuf(hashtype, resources) {
   std::ostream::rdbuf(&filterbuf);
   if (!filterbuf.ok()) setstate(std::ios_base::badbit);
 }

@@ -1,5 +1,6 @@
 // An output stream that computes message digests of everything written to it, accepting writes
-// at any position: data is kept in 64 MiB slots, one per aligned range of stream positions, and
+// at any position: data is kept in slots of the run's slot size, one per aligned range of stream
+// positions, and
 // fed to the digests strictly in stream order as soon as a slot and every slot before it are
 // complete. Bytes never written count as zero.
 #pragma once
@@ -14,12 +15,10 @@
 
 #include "diff/hash/digest_set.h"
 #include "diff/hash/hash_kind.h"
+#include "diff/hash/hash_resources.h"
 #include "diff/hash/slot_buffer.h"
 
 namespace HashFilter {
-
-// Slot size: 64 MiB (2^26 bytes).
-inline constexpr std::int64_t kSlotSize = std::int64_t{1} << 26;
 
 // The stream buffer. The writer may write slots in any order, reaching each by a seek, but within
 // one slot writes ascending without gaps: a slot is complete when the writer leaves it with the
@@ -29,7 +28,8 @@ inline constexpr std::int64_t kSlotSize = std::int64_t{1} << 26;
 // empty text. One thread at a time.
 class hashfilterbuf : public std::streambuf {
  public:
-  explicit hashfilterbuf(Hash hashtype);
+  // Takes its slots and digest threads from `resources`, which outlive it.
+  hashfilterbuf(Hash hashtype, HashResources& resources);
   ~hashfilterbuf() override;
 
   // The finished digest of one kind as lower-case hexadecimal text; empty when that kind was not
@@ -72,6 +72,8 @@ class hashfilterbuf : public std::streambuf {
   std::int64_t slotpos = 0;
   std::int64_t hashpos = 0;
   std::int64_t endpos = 0;
+  SlotSupply& supply_;
+  const std::int64_t slot_size_;
   bool failed_ = false;
   bool finished_ = false;
 };
@@ -80,7 +82,7 @@ class hashfilterbuf : public std::streambuf {
 // read the digests. A stream whose first slot cannot be allocated starts in the bad state.
 class hashfilter : public std::ostream {
  public:
-  explicit hashfilter(Hash hashtype);
+  hashfilter(Hash hashtype, HashResources& resources);
   ~hashfilter() override;
 
   hashfilterbuf* rdbuf() { return &filterbuf; }

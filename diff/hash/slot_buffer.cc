@@ -26,49 +26,34 @@ namespace {
 // would keep memory taken for the rest of the run after a burst of out-of-order slots.
 constexpr std::size_t kMaxIdle = 2;
 
-class SlotSupply {
- public:
-  std::unique_ptr<SlotBuffer> Take(std::size_t size) {
-    {
-      std::lock_guard lock(mutex_);
-      if (size == size_ && !idle_.empty()) {
-        std::unique_ptr<SlotBuffer> buffer = std::move(idle_.back());
-        idle_.pop_back();
-        return buffer;
-      }
-    }
-    platform::PageBuffer pages(size);
-    if (!pages) return nullptr;
-    return std::make_unique<SlotBuffer>(std::move(pages));
-  }
-
-  void Give(std::unique_ptr<SlotBuffer> buffer, std::size_t size) {
-    buffer->Reset();
-    std::lock_guard lock(mutex_);
-    if (size_ != size) {
-      idle_.clear();
-      size_ = size;
-    }
-    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(buffer));
-  }
-
- private:
-  std::mutex mutex_;
-  std::size_t size_ = 0;
-  std::vector<std::unique_ptr<SlotBuffer>> idle_;
-};
-
-SlotSupply& Supply() {
-  static SlotSupply supply;
-  return supply;
-}
-
 }  // namespace
 
-std::shared_ptr<SlotBuffer> TakeSlotBuffer(std::size_t size) {
-  std::unique_ptr<SlotBuffer> buffer = Supply().Take(size);
-  if (!buffer) return nullptr;
-  return std::shared_ptr<SlotBuffer>(buffer.release(), [size](SlotBuffer* used) {
-    Supply().Give(std::unique_ptr<SlotBuffer>(used), size);
+std::shared_ptr<SlotBuffer> SlotSupply::Take(std::size_t size) {
+  std::unique_ptr<SlotBuffer> buffer = TakeIdle(size);
+  if (!buffer) {
+    platform::PageBuffer pages(size);
+    if (!pages) return nullptr;
+    buffer = std::make_unique<SlotBuffer>(std::move(pages));
+  }
+  return std::shared_ptr<SlotBuffer>(buffer.release(), [this, size](SlotBuffer* used) {
+    Give(std::unique_ptr<SlotBuffer>(used), size);
   });
+}
+
+std::unique_ptr<SlotBuffer> SlotSupply::TakeIdle(std::size_t size) {
+  std::lock_guard lock(mutex_);
+  if (size != size_ || idle_.empty()) return nullptr;
+  std::unique_ptr<SlotBuffer> buffer = std::move(idle_.back());
+  idle_.pop_back();
+  return buffer;
+}
+
+void SlotSupply::Give(std::unique_ptr<SlotBuffer> buffer, std::size_t size) {
+  buffer->Reset();
+  std::lock_guard lock(mutex_);
+  if (size_ != size) {
+    idle_.clear();
+    size_ = size;
+  }
+  if (idle_.size() < kMaxIdle) idle_.push_back(std::move(buffer));
 }

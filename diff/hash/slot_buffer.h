@@ -1,8 +1,10 @@
-// The memory of one slot of the hashing stream, drawn from a supply that lasts the whole run.
+// The memory of one slot of the hashing stream, drawn from a supply that the run keeps.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/pages.h"
 
@@ -27,7 +29,20 @@ class SlotBuffer {
   std::size_t stale_end_ = 0;  // bytes from it on are zero
 };
 
-// A slot buffer of `size` bytes, ready for a new use; null when no memory can be had. A buffer
-// that goes is kept for a later call (a few at most), so that the slots of one file after
-// another reuse the same pages instead of faulting in fresh ones. Any thread.
-std::shared_ptr<SlotBuffer> TakeSlotBuffer(std::size_t size);
+// Slot buffers for the hashing streams of a run. A buffer that goes is kept for a later Take (a
+// few at most), so that the slots of one file after another reuse the same pages instead of
+// faulting in fresh ones. The supply outlives the buffers it hands out; any thread may take and
+// release them.
+class SlotSupply {
+ public:
+  // A slot buffer of `size` bytes, ready for a new use; null when no memory can be had.
+  std::shared_ptr<SlotBuffer> Take(std::size_t size);
+
+ private:
+  std::unique_ptr<SlotBuffer> TakeIdle(std::size_t size);
+  void Give(std::unique_ptr<SlotBuffer> buffer, std::size_t size);
+
+  std::mutex mutex_;
+  std::size_t size_ = 0;
+  std::vector<std::unique_ptr<SlotBuffer>> idle_;
+};

@@ -18,9 +18,9 @@ struct PendingDirectory {
   std::size_t order;          // its place among the directories of the walk
 };
 
-void ReportUnreadable(const std::wstring& path, int error) {
-  ReportIncomplete("cannot read directory " + WideChartoUTF8(path.empty() ? L"." : path) + ": " +
-                   std::generic_category().message(error) + "\n");
+void ReportUnreadable(Console& console, const std::wstring& path, int error) {
+  console.ReportIncomplete("cannot read directory " + WideChartoUTF8(path.empty() ? L"." : path) +
+                           ": " + std::generic_category().message(error) + "\n");
 }
 
 fileentry MakeEntry(const PendingDirectory& directory, FoundFile&& found,
@@ -41,17 +41,19 @@ fileentry MakeEntry(const PendingDirectory& directory, FoundFile&& found,
 // place in the walk is fixed when it is found.
 class Walk {
  public:
-  Walk(std::wstring basedirectory, std::wstring prefix, std::wstring pattern, bool recursion)
+  Walk(std::wstring basedirectory, std::wstring prefix, std::wstring pattern, bool recursion,
+       Console& console)
       : basedirectory_(std::move(basedirectory)),
         prefix_(std::move(prefix)),
         pattern_(std::move(pattern)),
-        recursion_(recursion) {}
+        recursion_(recursion),
+        console_(console) {}
 
   std::vector<fileentry> Walked() {
     const std::string root = DiskPath(basedirectory_);
     const auto identity = platform::DirectoryIdentity(root);
     if (!identity) {
-      ReportUnreadable(basedirectory_, errno);
+      ReportUnreadable(console_, basedirectory_, errno);
       return {};
     }
     Found(platform::DiskDirectory::Root(root, *identity), L"");
@@ -96,7 +98,7 @@ class Walk {
     std::vector<FoundFile> found;
     const int handle = handles_.Open(directory.disk);
     const int error = handle < 0 ? errno : FindFiles(handle, search, found);
-    if (error != 0) ReportUnreadable(basedirectory_ + directory.relativepath, error);
+    if (error != 0) ReportUnreadable(console_, basedirectory_ + directory.relativepath, error);
     const std::size_t first_subdirectory = pending_.size();
     for (const FoundFile& file : found) {
       if (recursion_ && file.isdir && !directory.disk->OnPath(file.identity)) {
@@ -113,6 +115,7 @@ class Walk {
   const std::wstring prefix_;
   const std::wstring pattern_;
   const bool recursion_;
+  Console& console_;
   struct ReadDirectory {
     PendingDirectory directory;
     std::vector<FoundFile> found;
@@ -126,11 +129,11 @@ class Walk {
 
 }  // namespace
 
-std::vector<fileentry> SearchSrcfiles(std::wstring basepath, std::wstring pattern,
-                                      param::paramdata& param) {
+std::vector<fileentry> SearchSrcfiles(std::wstring basepath, std::wstring pattern, bool recursion,
+                                      Console& console) {
   const std::size_t last = basepath.rfind(L'\\');
   const std::size_t split = last == std::wstring::npos ? 0 : last + 1;
-  return Walk(basepath.substr(0, split), basepath.substr(split), std::move(pattern),
-              param.local.recursion)
+  return Walk(basepath.substr(0, split), basepath.substr(split), std::move(pattern), recursion,
+              console)
       .Walked();
 }

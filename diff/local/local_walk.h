@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "diff/cli/param.h"
 #include "diff/local/fileentry.h"
+#include "diff/report/console.h"
 
 // Every entry that matches the wildcard `pattern` (letter case ignored) in `basepath` and, with
-// param.local.recursion, in every directory below it, with name, isdir, size, mtime,
+// `recursion`, in every directory below it, with name, isdir, size, mtime,
 // relativepath, absolutepath and diskpath filled in. Order: the base's entries, then those of
 // each directory in the order the walk reaches them (each directory's subdirectories together,
 // then their subtrees in the same order), each directory's in the file system's order.
@@ -17,6 +17,6 @@
 // base. Links are followed, but a directory already on the path being walked is not entered
 // again. The walk keeps no path and no stack frame per level, so no depth is too deep. A
 // directory that cannot be read writes "cannot read directory " + its path + ": " + the reason
-// to standard error (ReportIncomplete) and gives what could be read of it. Main thread.
-std::vector<fileentry> SearchSrcfiles(std::wstring basepath, std::wstring pattern,
-                                      param::paramdata& param);
+// to standard error (Console::ReportIncomplete) and gives what could be read of it.
+std::vector<fileentry> SearchSrcfiles(std::wstring basepath, std::wstring pattern, bool recursion,
+                                      Console& console);

@@ -1,21 +1,6 @@
 #include "diff/remote/kumulo_file_item.h"
 
-#include "diff/remote/vault_store.h"
-
-// The maps are made once and never destroyed: they hold an entry per remote item, and freeing
-// them one by one on the way out would only cost a large run time.
-PathMap<std::string, std::wstring>& KumuloFileItem::KumuloEncToNameList =
-    *new PathMap<std::string, std::wstring>;
-PathMap<std::wstring, std::string>& KumuloFileItem::KumuloNameToEncList =
-    *new PathMap<std::wstring, std::string>;
-std::unordered_map<std::string, std::vector<KumuloFileItem>>& KumuloFileItem::KumuloItemList =
-    *new std::unordered_map<std::string, std::vector<KumuloFileItem>>;
-std::unordered_map<std::string, KumuloFileItem>& KumuloFileItem::KumuloVagrantList =
-    *new std::unordered_map<std::string, KumuloFileItem>;
-
 namespace {
-
-constexpr wchar_t kSeparators[] = L"\\/";
 
 std::string Utf8Member(const json_object& entry, const std::string& key) {
   return WideChartoUTF8(entry[key]->GetString());
@@ -47,38 +32,7 @@ KumuloFileItem::KumuloFileItem(const json_object& entry)
       size(entry["size"]->GetInteger()),
       mtime(TimeMember(entry, "mtime")),
       ctime(TimeMember(entry, "ctime")),
-      btime(TimeMember(entry, "birth_time")) {
-  // A nameless item would take the display path "\" of the view's root away from it.
-  if (!name.empty()) Register();
-}
-
-void KumuloFileItem::Register() {
-  // An item whose parent is not known yet is named as if it stood at the top level.
-  parentpath = SharedText(KumuloEncToNameList.Shared(gouppath(path)));
-  const std::wstring display = namepath();
-  RegisterDisplayPath(display);
-  if (IsMountedIn(mount_point, kProductFolderMount)) {
-    RegisterDisplayPath(L"\\" + KumuloVaultStore + display);
-    vagrant = !IsMountedIn(mount_point, kVaultStoreMount);
-    KumuloVagrantList[path] = *this;
-  }
-  KumuloEncToNameList.insert_or_assign(path, display);
-}
-
-void KumuloFileItem::RegisterDisplayPath(const std::wstring& display) const {
-  KumuloNameToEncList.insert_or_assign(display, path);
-  KumuloNameToEncList.insert_or_assign(display + L'\\', path);
-}
-
-void KumuloFileItem::RegisterRoot() {
-  KumuloEncToNameList.insert_or_assign("/", L"\\");
-  KumuloNameToEncList.insert_or_assign(L"\\", "/");
-}
-
-void KumuloFileItem::ReserveForItems(std::size_t count) {
-  KumuloNameToEncList.reserve(KumuloNameToEncList.size() + 2 * count);
-  KumuloEncToNameList.reserve(KumuloEncToNameList.size() + count);
-}
+      btime(TimeMember(entry, "birth_time")) {}
 
 std::wstring KumuloFileItem::namepath() const {
   if (name.empty()) return L"";
@@ -100,23 +54,14 @@ std::string KumuloFileItem::gouppath(std::string path) {
 }
 
 std::wstring KumuloFileItem::gouppath(std::wstring path) {
-  std::size_t last = path.find_last_of(kSeparators);
+  std::size_t last = path.find_last_of(kDisplaySeparators);
   // A trailing separator belongs to the folder's own name.
   if (last != std::wstring::npos && last + 1 == path.size()) {
-    last = last == 0 ? std::wstring::npos : path.find_last_of(kSeparators, last - 1);
+    last = last == 0 ? std::wstring::npos : path.find_last_of(kDisplaySeparators, last - 1);
   }
   if (last == std::wstring::npos) return L"";
   if (last == 0) return L"\\";
   if (last == 1) return L"\\\\";
   path.resize(last + 1);
   return path;
-}
-
-std::string KumuloFileItem::rootparent(std::wstring path) {
-  const std::size_t first = path.find_first_not_of(kSeparators);
-  if (first == std::wstring::npos) return "";
-  const std::size_t end = path.find_first_of(kSeparators, first);
-  if (end == std::wstring::npos) return "";
-  path.resize(end);
-  return KumuloNameToEncList[path];
 }

@@ -2,10 +2,8 @@
 
 #include <iterator>
 
-#include "diff/cli/timings.h"
 #include "diff/remote/listing_reply.h"
 #include "diff/remote/vault_store.h"
-#include "diff/report/console.h"
 #include "diff/select/target.h"
 #include "platform/tick.h"
 
@@ -18,25 +16,7 @@ constexpr int kListingRetries = 3;
 struct FolderNotFound {};
 
 using Items = std::vector<KumuloFileItem>;
-using Names = KumuloFileItem;
-
-// The display path of a folder for messages, or its encoded path when it has none yet.
-std::string FolderName(const std::string& encoded) {
-  if (!Names::KumuloEncToNameList.count(encoded)) return encoded;
-  const std::wstring name = Names::KumuloEncToNameList[encoded];
-  return name.empty() ? encoded : WideChartoUTF8(name);
-}
-
-std::string CannotList(const std::string& encoded, const std::string& reason) {
-  return "cannot list remote folder " + FolderName(encoded) + (reason.empty() ? "" : ": " + reason);
-}
-
-// The cached plain listing of the folder that the display path names, if there is one.
-const Items* CachedListing(const std::wstring& target, bool deep) {
-  if (deep) return nullptr;
-  const auto cached = Names::KumuloItemList.find(Names::KumuloNameToEncList[target]);
-  return cached == Names::KumuloItemList.end() ? nullptr : &cached->second;
-}
+using Outcome = RemoteStore::Listing::Outcome;
 
 void Append(Items& to, Items&& from) {
   if (to.empty()) {
@@ -46,63 +26,84 @@ void Append(Items& to, Items&& from) {
   to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
+}  // namespace
+
+KumuloServer::KumuloServer(RemoteStore& store, RunContext& run) : store_(store), run_(run) {}
+
+Items KumuloServer::DirKumulo(std::string path, bool deep) {
+  // What this run wrote so far goes out before the wait, and before the listing's own lines.
+  run_.console.FlushErr();
+  bool token_checked = false;
+  for (int retry = 0;; ++retry) {
+    RemoteStore::Listing listing = store_.List(path, deep);
+    std::string reason;
+    if (listing.outcome == Outcome::replied) {
+      if (json_array* entries = ListingEntries(*listing.reply)) return ItemsOf(path, *entries);
+      reason = "the reply is not a listing";
+    } else if (const std::optional<std::string> final = FinalFailure(listing, token_checked)) {
+      throw RemoteSearchError(CannotList(path, *final));
+    }
+    if (retry == kListingRetries) throw RemoteSearchError(CannotList(path, reason));
+    run_.console.WriteErr("retry...\n");
+    run_.console.FlushErr();
+    platform::Sleep(run_.settings.listing_retry_pause);
+  }
+}
+
+// A listing that got no reply is asked for again only when another attempt may get one: not
+// after the service stayed silent (it was asked twice already), nor after a final status. A 401
+// is final only once the token itself is found rejected.
+std::optional<std::string> KumuloServer::FinalFailure(const RemoteStore::Listing& listing,
+                                                      bool& token_checked) {
+  switch (listing.outcome) {
+    case Outcome::again:
+    case Outcome::replied:
+      return std::nullopt;
+    case Outcome::silent:
+      return "the service did not answer";
+    case Outcome::refused:
+      break;
+  }
+  if (listing.status == 401 && !token_checked) {
+    token_checked = true;
+    if (store_.TokenAccepted()) return std::nullopt;
+  }
+  return "the service answered " + std::to_string(listing.status);
+}
+
+Items KumuloServer::ItemsOf(const std::string& path, json_array& entries) {
+  try {
+    return ItemsOfListing(entries, paths_);
+  } catch (const UnusableEntry& entry) {
+    throw RemoteSearchError(CannotList(path, entry.what()));
+  }
+}
+
+// The display path of a folder for messages, or its encoded path when it has none yet.
+std::string KumuloServer::FolderName(const std::string& encoded) const {
+  const std::wstring name = paths_.Display(encoded);
+  return name.empty() ? encoded : WideChartoUTF8(name);
+}
+
+std::string KumuloServer::CannotList(const std::string& encoded, const std::string& reason) const {
+  return "cannot list remote folder " + FolderName(encoded) + (reason.empty() ? "" : ": " + reason);
+}
+
+// The cached plain listing of the folder that the display path names, if there is one.
+const Items* KumuloServer::CachedListing(const std::wstring& target, bool deep) const {
+  if (deep) return nullptr;
+  const auto cached = KumuloItemList.find(paths_.Encoded(target));
+  return cached == KumuloItemList.end() ? nullptr : &cached->second;
+}
+
 // Keeps the items whose display path `target` selects. Below the view's root both sides are
 // compared as the view shows them, without the Vault Store's part.
-void KeepSelected(Items& listing, const std::wstring& target, bool top) {
+void KumuloServer::KeepSelected(Items& listing, const std::wstring& target, bool top) const {
   const bool in_view = !top && target != L"\\" + KumuloVaultStore;
   const TargetMatcher matcher(in_view ? ViewPath(target) : target, false);
   std::erase_if(listing, [&](const KumuloFileItem& item) {
     return !matcher.Matches(in_view ? ViewPath(item.namepath()) : item.namepath());
   });
-}
-
-}  // namespace
-
-KumuloServer::KumuloServer(KumuloAPI& aAPI) : api(&aAPI) { Names::RegisterRoot(); }
-
-Items KumuloServer::DirKumulo(std::string path, bool deep) {
-  // What this run wrote so far goes out before the wait, and before the listing's own lines.
-  FlushErr();
-  bool token_checked = false;
-  for (int retry = 0;; ++retry) {
-    std::string reason;
-    if (std::shared_ptr<jsonitem> reply = api->ListFolder(path, deep)) {
-      if (json_array* entries = ListingEntries(*reply)) return ItemsOf(path, *entries);
-      reason = "the reply is not a listing";
-    } else if (const std::optional<std::string> final = FinalFailure(token_checked)) {
-      throw RemoteSearchError(CannotList(path, *final));
-    }
-    if (retry == kListingRetries) throw RemoteSearchError(CannotList(path, reason));
-    WriteErr("retry...\n");
-    FlushErr();
-    platform::Sleep(timings::ListingRetryPause());
-  }
-}
-
-// A listing that got no reply is asked for again only when another attempt may get one: not
-// after the service stayed silent (its exchange asked twice already), nor after a final status.
-// A 401 is final only once the token itself is found rejected.
-std::optional<std::string> KumuloServer::FinalFailure(bool& token_checked) {
-  if (api->TimedOut()) return "the service did not answer";
-  const int status = api->response.status;
-  // A 200 without a reply is one cut short.
-  if (status == 200 || HttpsClient::IsWorthRepeating(status)) return std::nullopt;
-  if (status == 401 && !token_checked) {
-    token_checked = true;
-    if (api->TokenAccepted()) return std::nullopt;
-  }
-  return "the service answered " + std::to_string(status);
-}
-
-Items KumuloServer::ItemsOf(const std::string& path, json_array& entries) {
-  // The reply's text stays in the API object's response record until the next request; a
-  // listing of a large tree is parsed already and need not keep it while its items are made.
-  std::vector<char>().swap(api->response.body);
-  try {
-    return ItemsOfListing(entries);
-  } catch (const UnusableEntry& entry) {
-    throw RemoteSearchError(CannotList(path, entry.what()));
-  }
 }
 
 Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {
@@ -138,8 +139,8 @@ Items KumuloServer::ListView(std::wstring target, bool deep) {
   }
   KeepSelected(listing, target, top);
   // A target without a registered name must not leave an entry that every unknown name would hit.
-  const std::string encoded = Names::KumuloNameToEncList[target];
-  if (!deep && !encoded.empty()) Names::KumuloItemList[encoded] = listing;
+  const std::string encoded = paths_.Encoded(target);
+  if (!deep && !encoded.empty()) KumuloItemList[encoded] = listing;
   return listing;
 }
 
@@ -147,8 +148,8 @@ Items KumuloServer::ListView(std::wstring target, bool deep) {
 // elsewhere in the product folder is listed from its real place, and `target` becomes that place.
 Items KumuloServer::ListFolderOf(std::wstring& target, bool deep) {
   const std::wstring inner = ViewPath(target);
-  if (Names::KumuloVagrantList[KumuloFileItem::rootparent(inner)].vagrant) target = inner;
-  const std::string encoded = Names::KumuloNameToEncList[target];
+  if (paths_.IsVagrant(paths_.rootparent(inner))) target = inner;
+  const std::string encoded = paths_.Encoded(target);
   if (encoded.empty()) throw FolderNotFound{};
   return DirKumulo(encoded, deep);
 }
@@ -161,9 +162,9 @@ Items KumuloServer::ListViewRoot(bool deep) {
     if (item.name == KumuloVaultStore) {
       // A plain listing of the Vault Store is all that its own display path selects, so the walk
       // to a folder inside it need not ask for it again.
-      const std::string vault_store = Names::KumuloNameToEncList[L"\\" + KumuloVaultStore];
+      const std::string vault_store = paths_.Encoded(L"\\" + KumuloVaultStore);
       Items content = DirKumulo(vault_store, deep);
-      if (!deep) Names::KumuloItemList[vault_store] = content;
+      if (!deep) KumuloItemList[vault_store] = content;
       Append(listing, std::move(content));
     } else if (IsMountedIn(item.mount_point, kProductFolderMount)) {
       if (deep) Append(listing, DirKumulo(item.path, deep));

@@ -1,14 +1,18 @@
-// Lists remote folders for the remote search: one folder by its encoded path, with retries, or
-// the items that a display path selects, through the Vault Store view.
+// The walk of the remote tree for one run: lists folders through the remote store, with retries,
+// and selects the items that a display path names through the Vault Store view. It owns what the
+// run learns of the tree: the path maps and the listing cache.
 #pragma once
 
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "api/client.h"
+#include "diff/cli/run_context.h"
 #include "diff/remote/kumulo_file_item.h"
+#include "diff/remote/remote_paths.h"
+#include "diff/remote/remote_store.h"
 
 // The remote search could not be completed: a folder could not be listed, or the base folder does
 // not exist. The listing's own failure lines are on standard error already; what() is the
@@ -18,22 +22,20 @@ class RemoteSearchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Every listing registers its items' names in the maps of KumuloFileItem, and plain listings of
-// a display path are cached in KumuloFileItem::KumuloItemList for the rest of the run. Main thread.
+// One per run; `store` and `run` are not owned and outlive it. The run's main thread uses it.
 class KumuloServer {
  public:
-  // Registers the roots: the encoded path "/" is displayed as "\" and "\" names "/". `aAPI` is
-  // signed in, not owned, and outlives the server.
-  explicit KumuloServer(KumuloAPI& aAPI);
+  KumuloServer(RemoteStore& store, RunContext& run);
 
   // The items of the folder at the encoded path `path`: its children, or with `deep` its whole
-  // subtree (one request), in the order of the reply. A listing that fails (no reply, a status
-  // worth repeating, a reply cut short or one that is not a listing) is asked for again up to
-  // three times, each after "retry..." on standard error and a pause (timings.h). Throws
-  // RemoteSearchError ("cannot list remote folder PATH", with the reason when there is one)
-  // when the fourth attempt fails too, at once on a final status ("the service answered N"; a
-  // 401 only once a profile request found the token rejected) or after the service stayed
-  // silent ("the service did not answer"), and when an entry of the reply cannot be read.
+  // subtree (one request), in the order of the reply, named and registered in the path maps. A
+  // listing that fails (no reply, a status worth repeating, a reply cut short or one that is not
+  // a listing) is asked for again up to three times, each after "retry..." on standard error and
+  // the run's pause. Throws RemoteSearchError ("cannot list remote folder PATH", with the reason
+  // when there is one) when the fourth attempt fails too, at once on a final status ("the
+  // service answered N"; a 401 only once the store found the token rejected) or after the
+  // service stayed silent ("the service did not answer"), and when an entry of the reply cannot
+  // be read.
   std::vector<KumuloFileItem> DirKumulo(std::string path, bool deep);
 
   // The items that the display path `target` selects: with a trailing "\" the content of that
@@ -42,17 +44,29 @@ class KumuloServer {
   // in the product folder; other targets not beginning with "\\" lie in the Vault Store; "\\" is
   // the account's real root. Folders mounted in the product folder outside the Vault Store are
   // listed from their real place. The target's ancestors are listed first (plainly, from the
-  // cache when they were listed before), so that its name is known. Throws RemoteSearchError
-  // when a listing fails, and "remote folder not found: " + target when a folder on the way does
-  // not exist; nothing more is asked of the service then.
+  // cache when they were listed before in this run), so that its name is known. Throws
+  // RemoteSearchError when a listing fails, and "remote folder not found: " + target when a
+  // folder on the way does not exist; nothing more is asked of the service then.
   std::vector<KumuloFileItem> listKumuloDir(std::wstring target, bool deep);
+
+  // What the run has learnt of the tree's names.
+  const RemotePaths& paths() const { return paths_; }
 
  private:
   std::vector<KumuloFileItem> ListView(std::wstring target, bool deep);
   std::vector<KumuloFileItem> ListFolderOf(std::wstring& target, bool deep);
   std::vector<KumuloFileItem> ListViewRoot(bool deep);
-  std::optional<std::string> FinalFailure(bool& token_checked);
+  std::optional<std::string> FinalFailure(const RemoteStore::Listing& listing, bool& token_checked);
   std::vector<KumuloFileItem> ItemsOf(const std::string& path, json_array& entries);
+  const std::vector<KumuloFileItem>* CachedListing(const std::wstring& target, bool deep) const;
+  void KeepSelected(std::vector<KumuloFileItem>& listing, const std::wstring& target,
+                    bool top) const;
+  std::string FolderName(const std::string& encoded) const;
+  std::string CannotList(const std::string& encoded, const std::string& reason) const;
 
-  KumuloAPI* api;
+  RemoteStore& store_;
+  RunContext& run_;
+  RemotePaths paths_;
+  // The listing cache: encoded folder path to the items of its plain listing.
+  std::unordered_map<std::string, std::vector<KumuloFileItem>> KumuloItemList;
 };

@@ -68,7 +68,7 @@ json_array* ListingEntries(jsonitem& reply) {
   return entries;
 }
 
-std::vector<KumuloFileItem> ItemsOfListing(json_array& entries) {
+std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& paths) {
   const std::size_t count = std::min<std::uint64_t>(entries.size(), INT32_MAX);
   std::vector<json_object*> objects(count);
   std::vector<std::size_t> depths(count);
@@ -83,9 +83,10 @@ std::vector<KumuloFileItem> ItemsOfListing(json_array& entries) {
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return depths[a] < depths[b]; });
   std::vector<KumuloFileItem> items(count);
-  KumuloFileItem::ReserveForItems(count);
+  paths.ReserveForItems(count);
   for (const std::size_t i : order) {
     items[i] = KumuloFileItem(*objects[i]);
+    paths.Register(items[i]);
     *objects[i] = json_object();
   }
   return items;

@@ -6,6 +6,7 @@
 
 #include "api/client.h"
 #include "diff/remote/kumulo_file_item.h"
+#include "diff/remote/remote_paths.h"
 
 // The entries of `reply` when it is a listing: a JSON object whose "result" is an object holding
 // an "items" array of objects. Null for anything else (an error page, an empty body, `{}`, an
@@ -22,10 +23,10 @@ class UnusableEntry : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The listing's items in reply order. The whole listing is read before any item is made, and
-// folders are made before what they hold whatever the reply's order, so that every item is
-// named below its folder. The entries are this walk's own: each is emptied once its item is
-// made, so that the memory of a large listing passes from the reply to the items instead of
-// holding both at once. Throws UnusableEntry, before making any item, when an entry cannot be
-// read. Main thread (the items register in the process-wide maps).
-std::vector<KumuloFileItem> ItemsOfListing(json_array& entries);
+// The listing's items in reply order, each registered in `paths`. The whole listing is read before
+// any item is made, and folders are registered before what they hold whatever the reply's order,
+// so that every item is named below its folder. The entries are this walk's own: each is emptied
+// once its item is made, so that the memory of a large listing passes from the reply to the items
+// instead of holding both at once. Throws UnusableEntry, before making any item, when an entry
+// cannot be read.
+std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& paths);

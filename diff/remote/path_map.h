@@ -4,8 +4,9 @@
 // of a node and two strings of their own. Wide texts are kept in a packed form of one byte per
 // ASCII character that tells every wide character apart.
 //
-// Lookups and results are by value, or shared (Shared()). Texts are never released one by one: a
-// value replaced by a newer one keeps its bytes until clear(). One thread at a time.
+// Lookups and results are by value, or shared (Shared()); a lookup never adds a key, and a key that
+// is missing reads as empty text. Texts are never released one by one: a value replaced by a newer
+// one keeps its bytes until clear(). One thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -52,8 +53,8 @@ class TextArena {
 template <class Key, class Value>
 class PathMap {
  public:
-  // The value under `key`; a key that is missing is added with an empty value, which is returned.
-  Value operator[](const Key& key) {
+  // The value under `key`; empty when the key is missing.
+  Value Get(const Key& key) const {
     Value value;
     path_map_detail::FromBytes(Find(key), value);
     return value;
@@ -100,13 +101,11 @@ class PathMap {
   }
 
  private:
-  // The bytes of the value under `key`, which is added with an empty value when it is missing.
-  std::string_view Find(const Key& key) {
+  // The bytes of the value under `key`; empty when the key is missing.
+  std::string_view Find(const Key& key) const {
     std::string scratch;
-    const std::string_view key_bytes = path_map_detail::Bytes(key, scratch);
-    auto found = entries_.find(key_bytes);
-    if (found == entries_.end()) found = entries_.emplace(arena_.Keep(key_bytes), "").first;
-    return found->second;
+    const auto found = entries_.find(path_map_detail::Bytes(key, scratch));
+    return found == entries_.end() ? std::string_view() : found->second;
   }
 
   // A value assigned under several keys in a row (a folder's path with and without its trailing

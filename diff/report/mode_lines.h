@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-// Runs `make_lines` and writes what it returns with FinishListing (console.h): returns 0, or 2
-// when anything was reported with ReportIncomplete meanwhile. A target that does not compile
+#include "diff/report/console.h"
+
+// Runs `make_lines` and writes what it returns with Console::FinishListing: returns 0, or 2 when
+// anything was reported with Console::ReportIncomplete meanwhile. A target that does not compile
 // (InvalidTargetError) writes its line to standard error, prints nothing and returns 1. A remote
 // search that could not be made (RemoteSearchError) writes its reason as incomplete output and
-// prints nothing: 2. Main thread.
-int PrintModeLines(const std::function<std::vector<std::wstring>()>& make_lines);
+// prints nothing: 2.
+int PrintModeLines(Console& console, const std::function<std::vector<std::wstring>()>& make_lines);

@@ -73,7 +73,7 @@ TargetMatcher::TargetMatcher(const std::wstring& target, bool regular) : target_
   }
 }
 
-bool TargetMatcher::Matches(const std::wstring& testpath) const {
+bool TargetMatcher::Matches(std::wstring_view testpath) const {
   switch (kind_) {
     case Kind::all:
       return true;

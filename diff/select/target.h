@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "diff/cli/param.h"
 #include "diff/select/regular_expression.h"
@@ -33,7 +34,7 @@ class TargetMatcher {
 
   // Throws RegularExpressionError when a regular expression's search reaches the bound on its
   // work: the path could be matched neither way.
-  bool Matches(const std::wstring& testpath) const;
+  bool Matches(std::wstring_view testpath) const;
 
  private:
   enum class Kind { all, expression, wildcard, prefix, equal };

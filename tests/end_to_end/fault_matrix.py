@@ -94,7 +94,6 @@ UNUSABLE_ENTRIES = [
 # those beyond end the run incomplete; None where either is sound).
 CASES = [
     ("no fault", [], EXACT),
-    # Before any stall: the service counts a stalled connection until its stall ends.
     ("two connections allowed", [{"max_connections": 2}], EXACT),
     ("listing 503 x3, within its retries", [on(FOLDERS, 3, status=503)], EXACT),
     ("listing 503 always", [on(FOLDERS, status=503)], FAILURE),

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diff/cli/command_line.h"
+#include "diff/cli/run_context.h"
 #include "diff/cli/value_grammar.h"
 #include "diff/hash/hash_kind.h"
 #include "diff/select/target.h"
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::wstring& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   param::paramdata p;
-  if (ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), p)) return 0;
+  RunContext run;
+  if (ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), p, run.console)) return 0;
   Check(p.mode != param::none);
   MatchTargets(p.local, arguments);
   MatchTargets(p.remote, arguments);

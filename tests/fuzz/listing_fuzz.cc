@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes as a folder listing reply ({"result":{"items":[...]}}) to the walk that
-// makes its items, with the process-wide path maps emptied and the roots registered as at the
-// start of a run. A reply that is no listing, or holds an entry that cannot be read, must make
-// no item. The registrations are replayed into ordinary maps alongside, folders before their
-// content as the walk makes them: the packed path maps must hold exactly what they hold, and
-// each item must be named through the parent's entry as it stood when the item was made. Then
-// the display paths go through the parent and Vault Store helpers, whose results must stay parts
-// of the path they were given.
+// makes its items, registering them in the path maps of a fresh run. A reply that is no listing,
+// or holds an entry that cannot be read, must make no item. The registrations are replayed into
+// ordinary maps alongside, folders before their content as the walk makes them: the packed path
+// maps must give what they give, and each item must be named through the parent's entry as it
+// stood when the item was made. Then the display paths go through the parent and Vault Store
+// helpers, whose results must stay parts of the path they were given.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +13,13 @@
 #include <vector>
 
 #include "diff/remote/listing_reply.h"
+#include "diff/remote/remote_paths.h"
 #include "diff/remote/vault_store.h"
 #include "diff/select/target.h"
 #include "tests/diff/remote/remote_maps.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
-
-using Names = KumuloFileItem;
 
 // The path maps as ordinary maps, filled the way an item registers itself.
 struct Model {
@@ -32,33 +30,27 @@ struct Model {
     name_to_enc[display] = name_to_enc[display + L'\\'] = path;
   }
 
-  void Add(const KumuloFileItem& item) {
+  void Add(const KumuloFileItem& item, const RemotePaths& paths) {
     Check(item.parentpath == enc_to_name[KumuloFileItem::gouppath(item.path)]);
     const std::wstring display = item.namepath();
     Check(display == item.parentpath.str() + L'\\' + item.name);
     Register(display, item.path);
     if (IsMountedIn(item.mount_point, kProductFolderMount)) {
       Register(L"\\" + KumuloVaultStore + display, item.path);
-      Check(Names::KumuloVagrantList.count(item.path) == 1);
+      Check(paths.IsVagrant(item.path) == item.vagrant);
     }
     enc_to_name[item.path] = display;
   }
 };
 
-void CheckMapsHold(const Model& model) {
-  Check(Names::KumuloEncToNameList.size() == model.enc_to_name.size());
-  Check(Names::KumuloNameToEncList.size() == model.name_to_enc.size());
-  for (const auto& [path, display] : model.enc_to_name) {
-    Check(Names::KumuloEncToNameList[path] == display);
-  }
-  for (const auto& [display, path] : model.name_to_enc) {
-    Check(Names::KumuloNameToEncList[display] == path);
-  }
+void CheckMapsHold(const Model& model, const RemotePaths& paths) {
+  for (const auto& [path, display] : model.enc_to_name) Check(paths.Display(path) == display);
+  for (const auto& [display, path] : model.name_to_enc) Check(paths.Encoded(display) == path);
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-void CheckPathHelpers(const KumuloFileItem& item) {
+void CheckPathHelpers(const KumuloFileItem& item, const RemotePaths& paths) {
   const std::string parent = KumuloFileItem::gouppath(item.path);
   Check(parent == item.path || (item.path.starts_with(parent) && parent.size() < item.path.size()));
   const std::wstring display = item.namepath();
@@ -69,7 +61,7 @@ void CheckPathHelpers(const KumuloFileItem& item) {
   Check(display.ends_with(view) && (view == display || IsBelowVaultStore(display)));
   Check(!IsBelowVaultStore(display) || IsVaultStorePath(display));
   Check(TargetMatcher(view, false).Matches(view));
-  (void)KumuloFileItem::rootparent(display);
+  (void)paths.rootparent(display);
 }
 
 // The items in the order the walk makes them: by the number of levels of their encoded paths.
@@ -86,25 +78,23 @@ std::vector<const KumuloFileItem*> InOrderMade(const std::vector<KumuloFileItem>
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ClearRemoteMaps();
-  Names::RegisterRoot();
+  RemotePaths paths;
   const std::shared_ptr<jsonitem> reply =
       jsonitem::Create(std::string(reinterpret_cast<const char*>(data), size));
   json_array* entries = ListingEntries(*reply);
   if (!entries) return 0;
   std::vector<KumuloFileItem> items;
   try {
-    items = ItemsOfListing(*entries);
+    items = ItemsOfListing(*entries, paths);
   } catch (const UnusableEntry&) {
-    Check(Names::KumuloEncToNameList.size() == 1);  // nothing but the root
     return 0;
   }
   Model model;
   for (const KumuloFileItem* item : InOrderMade(items)) {
     Check(!item->name.empty());
-    model.Add(*item);
+    model.Add(*item, paths);
   }
-  CheckMapsHold(model);
-  for (const KumuloFileItem& item : items) CheckPathHelpers(item);
+  CheckMapsHold(model, paths);
+  for (const KumuloFileItem& item : items) CheckPathHelpers(item, paths);
   return 0;
 }

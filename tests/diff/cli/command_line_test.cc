@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "tests/support/test_run.h"
 
 namespace {
 
@@ -13,12 +14,8 @@ std::optional<int> Parse(std::vector<std::wstring> args, param::paramdata& p) {
   args.insert(args.begin(), L"kumulodiff");
   std::vector<wchar_t*> argv;
   for (std::wstring& arg : args) argv.push_back(arg.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const std::optional<int> result = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), p);
-  testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
-  return result;
+  kumulo_test::TestRun test;
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), p, test.run.console);
 }
 
 TEST(ParseCommandLine, FillsTargetsInTheModesOrder) {

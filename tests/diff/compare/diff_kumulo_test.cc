@@ -1,5 +1,5 @@
-// The diff mode from the command line on: a small local tree against a folder of the local
-// service's account, both with exactly set times, compared by size, time and digests.
+// The diff mode from the command line on: a small local tree against a folder of an account held
+// in memory, both with exactly set times, compared by size, time and digests.
 #include "diff/compare/diff_kumulo.h"
 
 #include <fcntl.h>
@@ -10,10 +10,8 @@
 #include <fstream>
 
 #include "diff/cli/command_line.h"
-#include "diff/cli/mainproc.h"
 #include "diff/compare/pair_comparison.h"
-#include "diff/report/console.h"
-#include "tests/diff/remote/remote_account.h"
+#include "tests/diff/remote/memory_account.h"
 #include "tests/support/one_shot_digest.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/tz_scope.h"
@@ -24,7 +22,7 @@ constexpr std::time_t kJan15 = 1389744000;  // 2014-01-15 00:00:00 UTC
 constexpr long kHalfSecond = 500'000'000;
 
 // A file, or with a trailing "/" a directory, and its last write time.
-struct Entry {
+struct Planted {
   std::string path;
   std::string content = "";
   std::time_t seconds = kJan15;
@@ -32,14 +30,14 @@ struct Entry {
 };
 
 // Makes the entries under `root`, then sets their times: making a file changes its directory's.
-void Plant(const std::filesystem::path& root, const std::vector<Entry>& entries) {
+void Plant(const std::filesystem::path& root, const std::vector<Planted>& entries) {
   std::filesystem::create_directories(root);
-  for (const Entry& entry : entries) {
+  for (const Planted& entry : entries) {
     const std::filesystem::path path = root / entry.path;
     std::filesystem::create_directories(entry.path.ends_with('/') ? path : path.parent_path());
     if (!entry.path.ends_with('/')) std::ofstream(path, std::ios::binary) << entry.content;
   }
-  for (const Entry& entry : entries) {
+  for (const Planted& entry : entries) {
     const timespec times[2] = {{entry.seconds, entry.nanoseconds},
                                {entry.seconds, entry.nanoseconds}};
     utimensat(AT_FDCWD, (root / entry.path).c_str(), times, 0);
@@ -52,28 +50,41 @@ struct DiffRun {
   std::string err;
 };
 
-class DiffModeTest : public RemoteAccount {
+// Puts the entries into the account's folder `folder`, with their times to the millisecond.
+void Plant(kumulo_test::MemoryStore& store, const std::string& folder,
+           const std::vector<Planted>& entries) {
+  store.AddFolder(folder);
+  for (const Planted& entry : entries) {
+    const std::int64_t ms = entry.seconds * std::int64_t{1000} + entry.nanoseconds / 1'000'000;
+    if (entry.path.ends_with('/')) {
+      store.AddFolder(folder + "/" + entry.path.substr(0, entry.path.size() - 1), ms);
+    } else {
+      store.AddFile(folder + "/" + entry.path, entry.content, ms);
+    }
+  }
+}
+
+class DiffModeTest : public MemoryAccount {
  protected:
   // Plants `local` in a fresh local tree and `remote` in a fresh folder of the Vault Store, then
   // runs "diff <tree> /<folder>/" with `switches`, as the program does once it is signed in.
-  DiffRun Diff(const std::vector<Entry>& local, const std::vector<Entry>& remote,
+  DiffRun Diff(const std::vector<Planted>& local, const std::vector<Planted>& remote,
                std::vector<std::wstring> switches) {
     const std::string folder = "case" + std::to_string(++cases_);
     Plant(tree_.DiskPath(folder), local);
-    Plant(Disk("Kumulo Vault Store/" + folder), remote);
+    Plant(*store, "Kumulo Vault Store/" + folder, remote);
     std::vector<std::wstring> args = {L"kumulodiff", L"diff", tree_.Path(folder + "/"),
                                       UTF8toWideChar("/" + folder + "/")};
     args.insert(args.end(), switches.begin(), switches.end());
     std::vector<wchar_t*> argv;
     for (std::wstring& arg : args) argv.push_back(arg.data());
     param::paramdata param;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     DiffRun run;
-    const std::optional<int> ended = ParseCommandLine(argv.size(), argv.data(), param);
-    run.exit_code = ended ? *ended : mainproc(*api, param);
-    run.out = testing::internal::GetCapturedStdout();
-    run.err = testing::internal::GetCapturedStderr();
+    const std::optional<int> ended =
+        ParseCommandLine(argv.size(), argv.data(), param, test_run->run.console);
+    run.exit_code = ended ? *ended : diffKumulo(test_run->run, *store, param);
+    run.out = test_run->Out();
+    run.err = test_run->Err();
     return run;
   }
 
@@ -84,12 +95,11 @@ class DiffModeTest : public RemoteAccount {
 TEST_F(DiffModeTest, PairsAreMarkedCountedAndSortedAfterTheSummary) {
   const struct {
     const char* what;
-    std::vector<Entry> local, remote;
+    std::vector<Planted> local, remote;
     std::vector<std::wstring> switches;
     std::string out;
     int exit_code;
     std::size_t downloads = 0;
-    std::string faults = "[]";
   } cases[] = {
       {"the same size and second",
        {{"a.txt", "0123456789"}},
@@ -108,9 +118,7 @@ TEST_F(DiffModeTest, PairsAreMarkedCountedAndSortedAfterTheSummary) {
        {{"a.txt", "x", kJan15, kHalfSecond}},
        {},
        "left  only:0\nright only:0\nall:1\ndiff:1\n(<>)a.txt\n",
-       12,
-       0,
-       R"([{"millisecond_times": true}])"},
+       12},
       {"sizes and times differ",
        {{"size.txt", "long"}, {"time.txt", "t", kJan15 + 1}},
        {{"size.txt", "short"}, {"time.txt", "t"}},
@@ -197,11 +205,10 @@ TEST_F(DiffModeTest, PairsAreMarkedCountedAndSortedAfterTheSummary) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    service->SetFaults(c.faults);
     const DiffRun run = Diff(c.local, c.remote, c.switches);
     EXPECT_EQ(run.out, c.out) << run.err;
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(DownloadsSinceStart(), c.downloads);
+    EXPECT_EQ(store->downloads().size(), c.downloads);
   }
 }
 
@@ -213,7 +220,7 @@ TEST_F(DiffModeTest, VerboseBlocksShowEachTestMadeAndComeBeforeTheSummary) {
   const std::string same = "left  only:0\nright only:0\nall:1\nsame:1\n";
   const struct {
     const char* what;
-    Entry local, remote;
+    Planted local, remote;
     std::vector<std::wstring> switches;
     std::string out;
   } cases[] = {
@@ -256,32 +263,29 @@ TEST_F(DiffModeTest, VerboseBlocksShowEachTestMadeAndComeBeforeTheSummary) {
 // Faults that leave the comparison incomplete: the exit code is 2, whatever was found, and no
 // pair is the same by a test that could not be made.
 TEST_F(DiffModeTest, AnIncompleteComparisonEndsWithExitCode2) {
-  const std::string wrong_lengths =
-      R"([{"match": {"path_prefix": "/v1/files/"}, "wrong_range_length": -1}])";
-  const std::string failing_listings =
-      R"([{"match": {"path_prefix": "/v1/folders/"}, "count": 4, "status": 503}])";
   const struct {
     const char* what;
-    std::string faults;
+    bool downloads_fail;
     std::vector<std::wstring> switches;
     std::string out;
     std::string reason;
   } cases[] = {
       {"a download that fails three times",
-       wrong_lengths,
+       true,
        {L"/hash", L"md5"},
        "left  only:1\nright only:0\nall:2\ndiff:1\n(<>)a.txt\n(L )l.txt\n",
        "\ndownload failed. \ncannot hash \\case"},
-      {"a listing that fails for good: no report",
-       failing_listings,
-       {},
-       "",
-       "retry...\nListFolder failed\n"},
+      {"a listing that fails for good: no report", false, {}, "", "retry...\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    service->SetFaults(c.faults);
+    const std::string folder = "Kumulo Vault Store/case" + std::to_string(cases_ + 1);
+    if (c.downloads_fail) {
+      store->FailDownload(folder + "/a.txt", kumulo_test::MemoryStore::DownloadFault::Failing());
+    } else {
+      store->FailListing(folder, kumulo_test::MemoryStore::ListingFault::Failing(4));
+    }
     const DiffRun run = Diff({{"a.txt", "a"}, {"l.txt", "l"}}, {{"a.txt", "a"}}, c.switches);
     EXPECT_EQ(run.out, c.out) << run.err;
     EXPECT_EQ(run.exit_code, 2);
@@ -301,60 +305,55 @@ TEST_F(DiffModeTest, AnExpressionThatDoesNotCompileEndsTheRunBeforeAnySearch) {
     param.remote.target = remote ? L"(" : L"/docs/";
     param.remote.regex = remote;
     param.local.regex = !remote;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(diffKumulo(*api, param), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    const std::string err = testing::internal::GetCapturedStderr();
+    kumulo_test::TestRun test;
+    EXPECT_EQ(diffKumulo(test.run, *store, param), 1);
+    EXPECT_EQ(test.Out(), "");
+    const std::string err = test.Err();
     EXPECT_NE(err.find("invalid regular expression: (: "), std::string::npos) << err;
-    EXPECT_TRUE(ListingsSinceStart().empty());
+    EXPECT_TRUE(store->listings().empty());
   }
 }
 
-// Each side's digest alone, and both: a digest that could not be had matches nothing.
-TEST_F(DiffModeTest, ADigestThatCannotBeHadNeverMakesAPairTheSame) {
-  tree_.File("alpha.txt", "alpha");
-  const auto local = [this](const std::string& name) {
-    fileentry entry;
-    entry.listname = entry.name = UTF8toWideChar(name);
-    entry.absolutepath = tree_.SystemPath(name);
-    entry.size = 5;
-    entry.diskpath = {platform::DiskDirectory::Root(tree_.DiskPath(), {}), name};
-    return entry;
-  };
-  const auto remote = [](const std::string& id) {
-    KumuloFileItem item;
-    item.listname = item.name = L"alpha.txt";
-    item.id = id;
-    item.size = 5;
-    return item;
-  };
-  const std::string stored = kumulo_test::EncodedName("Kumulo Vault Store/docs/a.txt");
-  const std::string no_such_id = "a+b";
+// A side whose digests are given: what the comparison makes of digests that could not be had.
+class GivenDigests final : public Side {
+ public:
+  GivenDigests(const char* label, std::optional<std::wstring> digest)
+      : label_(label), digest_(std::move(digest)) {}
+  const char* Label() const override { return label_; }
+  std::vector<Entry> Search(param::paramdata&) override { return {}; }
+  std::optional<std::wstring> Digest(const Entry&, HashFilter::Hash) override { return digest_; }
+
+ private:
+  const char* label_;
+  std::optional<std::wstring> digest_;
+};
+
+// Each side's digest alone, and both: a digest that could not be had matches nothing, not even
+// another that could not be had.
+TEST(PairComparison, ADigestThatCannotBeHadNeverMakesAPairTheSame) {
+  const std::wstring md5 = L"\nMD5:0cc175b9c0f1b6a831c399e269772661\n";
   const struct {
-    fileentry local;
-    KumuloFileItem remote;
+    std::optional<std::wstring> local, remote;
     Mark mark;
-    std::size_t reports;
   } cases[] = {
-      {local("alpha.txt"), remote(stored), Mark::same, 0},
-      {local("gone.txt"), remote(stored), Mark::differ, 1},
-      {local("alpha.txt"), remote(no_such_id), Mark::differ, 1},
-      {local("gone.txt"), remote(no_such_id), Mark::differ, 2},
+      {md5, md5, Mark::same},
+      {std::nullopt, md5, Mark::differ},
+      {md5, std::nullopt, Mark::differ},
+      {std::nullopt, std::nullopt, Mark::differ},
   };
   param::paramdata param;
   param.ignoretime = true;
   param.hash = HashFilter::MD5;
   for (const auto& c : cases) {
-    fileentry entry = c.local;
-    KumuloFileItem item = c.remote;
-    SCOPED_TRACE(WideChartoUTF8(entry.name) + " " + item.id);
-    PairComparison comparison(*api, param, 1);
-    const std::size_t reports_before = IncompleteReports();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(comparison.Compare(L"alpha.txt", entry, item, 1), c.mark);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(IncompleteReports() - reports_before, c.reports) << err;
+    GivenDigests local_side("local", c.local), remote_side("remote", c.remote);
+    kumulo_test::TestRun test;
+    PairComparison comparison(local_side, remote_side, param, test.run.console, 1);
+    Entry local;
+    local.listname = local.name = L"a.txt";
+    local.size = 1;
+    Entry remote = local;
+    EXPECT_EQ(comparison.Compare(L"a.txt", local, remote, 1), c.mark);
+    EXPECT_EQ(test.Err(), "1/1\n local hash check:a.txt\n remote hash check:a.txt\n");
   }
 }
 

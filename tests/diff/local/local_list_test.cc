@@ -1,5 +1,3 @@
-#include "diff/local/local_list.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +9,14 @@
 
 #include "diff/hash/file_hash.h"
 #include "diff/hash/hash_filter.h"
-#include "diff/local/local_search.h"
+#include "diff/local/local_side.h"
+#include "diff/local/local_walk.h"
+#include "diff/report/list_modes.h"
 #include "platform/standard_streams.h"
 #include "tests/diff/local/local_param.h"
 #include "tests/support/one_shot_digest.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/test_run.h"
 #include "tests/support/tz_scope.h"
 
 namespace {
@@ -29,12 +30,11 @@ struct ListingRun {
 };
 
 ListingRun ListLocal(param::paramdata& param) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  kumulo_test::TestRun test;
   ListingRun run;
-  run.exit_code = listLocal(param);
-  run.out = testing::internal::GetCapturedStdout();
-  run.err = testing::internal::GetCapturedStderr();
+  run.exit_code = listLocal(test.run, param);
+  run.out = test.Out();
+  run.err = test.Err();
   return run;
 }
 
@@ -152,15 +152,14 @@ TEST(LocalList, MatchThatReachesTheBoundOfItsWorkMakesTheOutputIncomplete) {
 
 // listLocal with its standard output on `descriptor` instead.
 ListingRun ListLocalWritingTo(int descriptor, param::paramdata& param) {
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(descriptor, STDOUT_FILENO);
-  testing::internal::CaptureStderr();
+  std::FILE* out = fdopen(dup(descriptor), "w");
   ListingRun run;
-  run.exit_code = listLocal(param);
-  run.err = testing::internal::GetCapturedStderr();
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  {
+    kumulo_test::TestRun test(kumulo_test::TestRun::QuickSettings(), out);
+    run.exit_code = listLocal(test.run, param);
+    run.err = test.Err();
+  }
+  std::fclose(out);
   return run;
 }
 
@@ -258,10 +257,9 @@ TEST(OddNames, WildcardsMatchThemLiterallyAndAcrossLineEnds) {
   };
   for (const auto& c : cases) {
     param::paramdata param = LocalParam(tree.Path(c.target), false);
-    testing::internal::CaptureStderr();
+    kumulo_test::TestRun test;
     Set found;
-    for (const fileentry& entry : localsearch(param)) found.insert(entry.relativepath);
-    testing::internal::GetCapturedStderr();
+    for (const Entry& entry : LocalSide(test.run).Search(param)) found.insert(entry.listname);
     EXPECT_EQ(found, c.expected) << c.target;
   }
 }
@@ -277,9 +275,14 @@ fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_
   return entry;
 }
 
-std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds) {
+// The digests of `entry`, and what hashing it wrote to standard error.
+std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds,
+                                   std::string* err = nullptr) {
+  kumulo_test::TestRun test;
   platform::DirectoryHandles handles;
-  return FileHash(entry, kinds, handles);
+  std::optional<std::wstring> text = FileHash(entry, kinds, handles, test.run);
+  if (err) *err = test.Err();
+  return text;
 }
 
 TEST(FileHash, FailuresAreNotDigests) {
@@ -293,9 +296,9 @@ TEST(FileHash, FailuresAreNotDigests) {
       {"a-directory", "Invalid argument"},           // not a regular file
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(HashOf(EntryOf(tree, c.path), HashFilter::MD5)) << c.path;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    std::string err;
+    EXPECT_FALSE(HashOf(EntryOf(tree, c.path), HashFilter::MD5, &err)) << c.path;
+    EXPECT_EQ(err,
               "cannot read " + WideChartoUTF8(tree.SystemPath(c.path)) + ": " + c.reason + "\n");
   }
 }
@@ -306,26 +309,24 @@ TEST(FileHash, FileSwappedForAPipeOrADeviceAfterTheWalkIsNotRead) {
   TempTree tree;
   tree.File("d/pipe", "1");
   tree.File("d/device", "2");
-  param::paramdata param = LocalParam(tree.Path("d/"), false);
-  testing::internal::CaptureStderr();
-  const std::vector<fileentry> entries = localsearch(param);
-  testing::internal::GetCapturedStderr();
+  kumulo_test::TestRun test;
+  const std::vector<fileentry> entries =
+      SearchSrcfiles(tree.SystemPath("d/"), L"*", false, test.run.console);
   ASSERT_EQ(entries.size(), 2u);
   std::filesystem::remove(tree.DiskPath("d/pipe"));
   tree.Fifo("d/pipe");
   std::filesystem::remove(tree.DiskPath("d/device"));
   tree.Link("d/device", "/dev/zero");
   for (const fileentry& entry : entries) {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(HashOf(entry, HashFilter::MD5)) << entry.name;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot read " + WideChartoUTF8(entry.absolutepath) + ": Invalid argument\n");
+    std::string err;
+    EXPECT_FALSE(HashOf(entry, HashFilter::MD5, &err)) << entry.name;
+    EXPECT_EQ(err, "cannot read " + WideChartoUTF8(entry.absolutepath) + ": Invalid argument\n");
   }
 }
 
 TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
   TempTree tree;
-  constexpr std::int64_t kSlot = HashFilter::kSlotSize;
+  const std::int64_t kSlot = kumulo_test::TestRun::QuickSettings().hash_slot_size;
   const struct {
     std::int64_t size;
     std::vector<std::int64_t> progress;  // processed counts shown
@@ -339,10 +340,9 @@ TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
     std::string content(c.size, '\0');
     for (std::int64_t i = 0; i < c.size; i += 4096) content[i] = static_cast<char>(i >> 12);
     tree.File("f.bin", content);
-    testing::internal::CaptureStderr();
+    std::string err;
     const std::optional<std::wstring> text =
-        HashOf(EntryOf(tree, "f.bin", c.size), HashFilter::SHA256);
-    const std::string err = testing::internal::GetCapturedStderr();
+        HashOf(EntryOf(tree, "f.bin", c.size), HashFilter::SHA256, &err);
     EXPECT_EQ(text, UTF8toWideChar("\nSHA256:" + OneShotDigest("SHA256", content) + "\n"));
     std::istringstream lines(err);
     std::vector<std::int64_t> shown;
@@ -359,10 +359,9 @@ TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
     EXPECT_EQ(shown, c.progress) << err;
     EXPECT_TRUE(err.ends_with(")\r\ndone.\n")) << err;
   }
-  testing::internal::CaptureStderr();
-  HashOf(EntryOf(tree, "f.bin"), HashFilter::MD5);  // a size of 0 but bytes read
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(" bytes (100.00 %) processed...("),
-            std::string::npos);
+  std::string err;
+  HashOf(EntryOf(tree, "f.bin"), HashFilter::MD5, &err);  // a size of 0 but bytes read
+  EXPECT_NE(err.find(" bytes (100.00 %) processed...("), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "diff/local/local_search.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,10 +13,13 @@
 
 #include "diff/hash/file_hash.h"
 #include "diff/local/find_files.h"
+#include "diff/local/local_side.h"
+#include "diff/local/local_walk.h"
 #include "diff/select/target.h"
 #include "tests/diff/local/local_param.h"
 #include "tests/support/one_shot_digest.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/test_run.h"
 
 namespace {
 
@@ -72,12 +73,18 @@ struct SearchOutcome {
   std::string stderr_text;
 };
 
+std::vector<Entry> Entries(param::paramdata& param) {
+  kumulo_test::TestRun test;
+  return LocalSide(test.run).Search(param);
+}
+
 SearchOutcome Search(param::paramdata& param) {
-  testing::internal::CaptureStderr();
+  kumulo_test::TestRun test;
   SearchOutcome outcome;
-  for (const fileentry& entry : localsearch(param))
-    outcome.relativepaths.insert(entry.relativepath);
-  outcome.stderr_text = testing::internal::GetCapturedStderr();
+  for (const Entry& entry : LocalSide(test.run).Search(param)) {
+    outcome.relativepaths.insert(entry.listname);
+  }
+  outcome.stderr_text = test.Err();
   return outcome;
 }
 
@@ -135,8 +142,9 @@ TEST(LocalSearch, BaseIsAPlainPrefixOfTheEnumeration) {
   TempTree tree;
   tree.File("datax.txt");
   tree.File("data/x.txt");
-  param::paramdata param;
-  const std::vector<fileentry> found = SearchSrcfiles(tree.SystemPath("data"), L"x.txt", param);
+  kumulo_test::TestRun test;
+  const std::vector<fileentry> found =
+      SearchSrcfiles(tree.SystemPath("data"), L"x.txt", false, test.run.console);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].relativepath, L"datax.txt");
   EXPECT_EQ(found[0].absolutepath, tree.SystemPath("datax.txt"));
@@ -149,15 +157,13 @@ TEST(LocalSearch, IgnoringDirectoriesListsBareNames) {
   BuildData(tree);
   param::paramdata param = LocalParam(tree.Path("data/"), true);
   param.local.ignoredir = true;
-  testing::internal::CaptureStderr();
   std::map<std::wstring, int> listnames;
-  for (const fileentry& entry : localsearch(param)) {
+  for (const Entry& entry : Entries(param)) {
     ++listnames[entry.listname];
     if (entry.isdir) {
-      EXPECT_EQ(entry.listname, L"") << entry.relativepath;
+      EXPECT_EQ(entry.listname, L"") << entry.name;
     }
   }
-  testing::internal::GetCapturedStderr();
   EXPECT_EQ(listnames[L"a.txt"], 2);
   EXPECT_EQ(listnames[L"x.txt"], 3);
   EXPECT_EQ(listnames[L""], 3);  // sub\, other\, sub\deeper\ .
@@ -207,9 +213,7 @@ TEST(LocalSearch, LinksAreFollowedLoopsEndAndOddEntriesArePassedOver) {
   tree.Fifo("l/pipe");
   param::paramdata param = LocalParam(tree.Path("l/"), true);
   std::map<std::wstring, std::int64_t> sizes;
-  testing::internal::CaptureStderr();
-  for (const fileentry& entry : localsearch(param)) sizes[entry.relativepath] = entry.size;
-  testing::internal::GetCapturedStderr();
+  for (const Entry& entry : Entries(param)) sizes[entry.listname] = entry.size;
   const std::map<std::wstring, std::int64_t> expected = {
       {L"real\\", 0},       {L"real\\f.txt", 3},   {L"real\\loop\\", 0}, {L"alias\\", 0},
       {L"alias\\f.txt", 3}, {L"alias\\loop\\", 0}, {L"f-link.txt", 3},
@@ -227,12 +231,13 @@ TEST(LocalSearchDeathTest, TreeDeeperThanThePathLimitIsWalkedWholeOnASmallStack)
     setrlimit(RLIMIT_STACK, &stack);
     bool whole = false;
     {
-      param::paramdata param = LocalParam(L"", true);
-      const std::vector<fileentry> found = SearchSrcfiles(tree.SystemPath("deep/"), L"*", param);
+      kumulo_test::TestRun test;
+      const std::vector<fileentry> found =
+          SearchSrcfiles(tree.SystemPath("deep/"), L"*", true, test.run.console);
       platform::DirectoryHandles handles;
       whole = found.size() == 2001 && found.back().name == L"f" &&
               found.back().absolutepath.size() > PATH_MAX &&
-              FileHash(found.back(), HashFilter::MD5, handles) ==
+              FileHash(found.back(), HashFilter::MD5, handles, test.run) ==
                   UTF8toWideChar("\nMD5:" + OneShotDigest("MD5", "bottom") + "\n");
     }
     std::fflush(stderr);
@@ -247,17 +252,18 @@ TEST(LocalSearch, InvalidRegularExpressionStopsBeforeTheWalk) {
   param::paramdata param = LocalParam(L"(", true);
   param.local.base = tree.Path("data/");
   param.local.regex = true;
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(localsearch(param), InvalidTargetError);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("local match"), std::string::npos);
+  kumulo_test::TestRun test;
+  EXPECT_THROW(LocalSide(test.run).Search(param), InvalidTargetError);
+  EXPECT_EQ(test.Err().find("local match"), std::string::npos);
 }
 
 TEST(SearchSrcfiles, SubdirectoriesOfEachDirectoryComeTogetherBeforeTheirSubtrees) {
   TempTree tree;
   for (const char* dir : {"w/P/X/deep", "w/P/Y", "w/Q/Z", "w/R"}) tree.Dir(dir);
-  param::paramdata param = LocalParam(L"", true);
+  kumulo_test::TestRun test;
   std::vector<std::wstring> order;
-  for (const fileentry& entry : SearchSrcfiles(tree.SystemPath("w/"), L"*", param)) {
+  for (const fileentry& entry :
+       SearchSrcfiles(tree.SystemPath("w/"), L"*", true, test.run.console)) {
     order.push_back(entry.relativepath);
   }
   ASSERT_EQ(order.size(), 7u);

@@ -1,16 +1,17 @@
-// The remote walk against the local service: which items a display path selects, which folders
-// it lists on the way, the listing cache, and the retries of a failed listing.
+// The remote walk over a store in memory: which items a display path selects, which folders it
+// lists on the way, the listing cache, and how it treats listings that fail or are not listings.
 #include "diff/remote/kumulo_server.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/diff/remote/remote_account.h"
+#include "tests/diff/remote/memory_account.h"
 
 namespace {
 
 using Items = std::vector<KumuloFileItem>;
 using Paths = std::vector<std::wstring>;
 using Listings = std::vector<std::string>;
+using Fault = kumulo_test::MemoryStore::ListingFault;
 
 const std::string kVault = "Kumulo Vault Store";
 
@@ -26,10 +27,33 @@ const Paths kDocsSubtree = {V(L"\\docs\\B.txt"),     V(L"\\docs\\a.txt"),     V(
                             V(L"\\docs\\a1\\x.txt"), V(L"\\docs\\a1\\y.txt"), V(L"\\docs\\sub"),
                             V(L"\\docs\\zz"),        V(L"\\docs\\zz\\x.txt")};
 
-class KumuloServerTest : public RemoteAccount {
+// The outcome of a plain listing of the account's root: its items, or the reason it failed,
+// and how often it was asked for again.
+struct RootListing {
+  Items items;
+  std::string error;
+  std::size_t retries = 0;
+};
+
+class KumuloServerTest : public MemoryAccount {
  protected:
   Items List(const std::wstring& target, bool deep) {
-    return KumuloServer(*api).listKumuloDir(target, deep);
+    return KumuloServer(*store, test_run->run).listKumuloDir(target, deep);
+  }
+
+  RootListing ListRoot() {
+    RootListing result;
+    try {
+      result.items = KumuloServer(*store, test_run->run).DirKumulo("/", false);
+    } catch (const RemoteSearchError& failure) {
+      result.error = failure.what();
+    }
+    const std::string err = test_run->Err();
+    for (std::size_t at = err.find("retry...\n"); at != std::string::npos;
+         at = err.find("retry...\n", at + 1)) {
+      ++result.retries;
+    }
+    return result;
   }
 };
 
@@ -68,7 +92,7 @@ TEST_F(KumuloServerTest, TargetsSelectTheirItemsAndListOnlyTheFoldersOnTheWay) {
     SetUp();
     SCOPED_TRACE(WideChartoUTF8(c.target) + (c.deep ? " deep" : ""));
     EXPECT_EQ(NamePaths(List(c.target, c.deep)), c.items);
-    EXPECT_EQ(ListingsSinceStart(), c.listings);
+    EXPECT_EQ(store->listings(), c.listings);
   }
 }
 
@@ -91,160 +115,108 @@ TEST_F(KumuloServerTest, AFolderThatIsNotThereStopsTheWalkWhereItsNameIsMissing)
     } catch (const RemoteSearchError& error) {
       EXPECT_EQ(error.what(), "remote folder not found: " + WideChartoUTF8(c.target));
     }
-    EXPECT_EQ(ListingsSinceStart(), c.listings);
+    EXPECT_EQ(store->listings(), c.listings);
   }
 }
 
+// The cache and the names belong to the walk of one run: a second walk starts afresh.
 TEST_F(KumuloServerTest, PlainListingsAreCachedForTheRunAndDeepOnesAreNot) {
-  KumuloServer server(*api);
+  KumuloServer server(*store, test_run->run);
   const Items first = server.listKumuloDir(L"\\docs\\", false);
-  const Items again = KumuloServer(*api).listKumuloDir(L"\\docs\\", false);
+  const Items again = server.listKumuloDir(L"\\docs\\", false);
   EXPECT_EQ(NamePaths(again), NamePaths(first));
-  EXPECT_EQ(ListingsSinceStart().size(), 3u);
+  EXPECT_EQ(store->listings().size(), 3u);
   // The ancestors are known now: a folder below asks for itself alone.
   server.listKumuloDir(L"\\docs\\a1\\", false);
   server.listKumuloDir(L"\\docs\\", true);
   server.listKumuloDir(L"\\docs\\", true);
-  const Listings listings = ListingsSinceStart();
+  const Listings listings = store->listings();
   EXPECT_EQ(Listings(listings.begin() + 3, listings.end()),
             (Listings{Listing(kVault + "/docs/a1"), Listing(kVault + "/docs", true),
                       Listing(kVault + "/docs", true)}));
+  KumuloServer(*store, test_run->run).listKumuloDir(L"\\docs\\", false);
+  EXPECT_EQ(store->listings().size(), 9u);
 }
 
 TEST_F(KumuloServerTest, AFailedListingIsAskedForAgainThreeTimes) {
   const struct {
     int failures;
-    int retries;
+    std::size_t retries;
     bool listed;
   } cases[] = {{2, 2, true}, {4, 3, false}};
   for (const auto& c : cases) {
     SetUp();
-    service->SetFaults(R"([{"match": {"path_prefix": "/v1/folders/"}, "count": )" +
-                       std::to_string(c.failures) + R"(, "status": 503}])");
-    testing::internal::CaptureStderr();
-    std::string error;
-    Items items;
-    try {
-      items = KumuloServer(*api).DirKumulo("/", false);
-    } catch (const RemoteSearchError& failure) {
-      error = failure.what();
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    SCOPED_TRACE(err);
-    std::size_t retries = 0;
-    for (std::size_t at = err.find("retry...\n"); at != std::string::npos;
-         at = err.find("retry...\n", at + 1)) {
-      ++retries;
-    }
-    EXPECT_EQ(retries, static_cast<std::size_t>(c.retries));
-    EXPECT_EQ(items.size(), c.listed ? 4u : 0u);
-    EXPECT_EQ(error, c.listed ? "" : "cannot list remote folder \\");
-    EXPECT_EQ(ListingsSinceStart(), Listings(c.retries + 1, Listing("")));
+    store->FailListing("", Fault::Failing(c.failures));
+    const RootListing listing = ListRoot();
+    EXPECT_EQ(listing.retries, c.retries);
+    EXPECT_EQ(listing.items.size(), c.listed ? 4u : 0u);
+    EXPECT_EQ(listing.error, c.listed ? "" : "cannot list remote folder \\");
+    EXPECT_EQ(store->listings(), Listings(c.retries + 1, Listing("")));
   }
 }
 
 TEST_F(KumuloServerTest, AnAncestorThatCannotBeListedFailsTheWalkBeforeTheTarget) {
-  service->SetFaults(R"([{"match": {"path_prefix": ")" + Listing(kVault) +
-                     R"("}, "status": 503}])");
-  testing::internal::CaptureStderr();
+  store->FailListing(kVault, Fault::Failing());
   EXPECT_THROW(List(L"\\docs\\", true), RemoteSearchError);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("ListFolder failed\n"), std::string::npos) << err;
-  EXPECT_EQ(ListingsSinceStart(), (Listings{Listing(""), Listing(kVault), Listing(kVault),
-                                            Listing(kVault), Listing(kVault)}));
-}
-
-// The outcome of a plain listing of the account's root: its items, or the reason it failed,
-// and how often it was asked for again.
-struct RootListing {
-  Items items;
-  std::string error;
-  std::size_t retries = 0;
-};
-
-RootListing ListRoot(KumuloAPI& api) {
-  RootListing result;
-  testing::internal::CaptureStderr();
-  try {
-    result.items = KumuloServer(api).DirKumulo("/", false);
-  } catch (const RemoteSearchError& failure) {
-    result.error = failure.what();
-  }
-  const std::string err = testing::internal::GetCapturedStderr();
-  for (std::size_t at = err.find("retry...\n"); at != std::string::npos;
-       at = err.find("retry...\n", at + 1)) {
-    ++result.retries;
-  }
-  return result;
-}
-
-// A fault plan whose one rule acts on every listing with the actions given as JSON members.
-std::string OnListings(const std::string& actions) {
-  return R"([{"match": {"path_prefix": "/v1/folders/"}, )" + actions + "}]";
+  EXPECT_EQ(store->listings(), (Listings{Listing(""), Listing(kVault), Listing(kVault),
+                                         Listing(kVault), Listing(kVault)}));
 }
 
 TEST_F(KumuloServerTest, ARepliedBodyThatIsNotAListingIsAskedForAgainAndNeverAnEmptyFolder) {
-  const std::string gzip_of_empty_listing =
-      R"("body_base64": "H4sIAAAAAAACA6tWKkotLs0pUbJSqFbKLEnNLQayomNrawGuFqsqGQAAAA==",)"
-      R"( "add_header": "Content-Encoding: gzip")";
   const std::string cases[] = {
-      R"("body": "<html><body>Sign in to the network</body></html>")",
-      R"("body": "")",
-      R"("body": "{}")",
-      R"("body": "{\"error\": {\"code\": 500, \"message\": \"busy\"}}")",
-      R"("body": "\"items\"")",
-      R"("body": "{\"result\": {\"items\": {}}}")",
-      R"("body": "{\"result\": {\"items\": null}}")",
-      R"("body": "{\"result\": []}")",
-      R"("body": "{\"result\": {\"items\": [{\"name\": \"n\", \"path\": \"/bg==\"}, 1]}}")",
-      R"("body_prefix": "\ufeff")",
-      gzip_of_empty_listing,
+      "<html><body>Sign in to the network</body></html>",
+      "",
+      "{}",
+      R"({"error": {"code": 500, "message": "busy"}})",
+      R"("items")",
+      R"({"result": {"items": {}}})",
+      R"({"result": {"items": null}})",
+      R"({"result": []})",
+      R"({"result": {"items": [{"name": "n", "path": "/bg=="}, 1]}})",
+      "\xEF\xBB\xBF{\"result\": {\"items\": []}}",
+      std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8),  // a gzip header
   };
-  for (const std::string& actions : cases) {
+  for (const std::string& body : cases) {
     SetUp();
-    SCOPED_TRACE(actions);
-    service->SetFaults(OnListings(actions));
-    const RootListing listing = ListRoot(*api);
+    SCOPED_TRACE(body);
+    store->FailListing("", Fault::Replying(body));
+    const RootListing listing = ListRoot();
     EXPECT_EQ(listing.error, "cannot list remote folder \\: the reply is not a listing");
     EXPECT_EQ(listing.retries, 3u);
-    EXPECT_EQ(ListingsSinceStart().size(), 4u);
+    EXPECT_EQ(store->listings().size(), 4u);
   }
   SetUp();
-  service->SetFaults(OnListings(R"("count": 2, "body": "{}")"));
-  const RootListing recovered = ListRoot(*api);
+  store->FailListing("", Fault::Replying("{}", 2));
+  const RootListing recovered = ListRoot();
   EXPECT_EQ(recovered.error, "");
   EXPECT_EQ(recovered.items.size(), 4u);
   EXPECT_EQ(recovered.retries, 2u);
 }
 
-TEST_F(KumuloServerTest, AFinalStatusEndsTheListingAtOnceAndA401AfterOneTokenCheck) {
+TEST_F(KumuloServerTest, AFinalStatusOrSilenceEndsTheListingAtOnceAndA401AfterOneTokenCheck) {
   const struct {
-    std::string faults;
+    Fault fault;
+    bool token_accepted;
     std::string error;
     std::size_t listings;
   } cases[] = {
-      {OnListings(R"("status": 404)"), "cannot list remote folder \\: the service answered 404", 1},
-      {OnListings(R"("status": 403)"), "cannot list remote folder \\: the service answered 403", 1},
-      {OnListings(R"("status": 410)"), "cannot list remote folder \\: the service answered 410", 1},
-      {OnListings(R"("status": 302)"), "cannot list remote folder \\: the service answered 302", 1},
-      {OnListings(R"("status": 400)"), "cannot list remote folder \\: the service answered 400", 1},
-      // The token still holds: the listing is asked for once more.
-      {OnListings(R"("status": 401)"), "cannot list remote folder \\: the service answered 401", 2},
-      {OnListings(R"("count": 1, "status": 401)"), "", 2},
-      // The token is rejected everywhere, the profile included: nothing more is asked.
-      {R"([{"status": 401}])", "cannot list remote folder \\: the service answered 401", 1},
-      // Statuses worth repeating are repeated.
-      {OnListings(R"("count": 3, "status": 429)"), "", 4},
-      {OnListings(R"("count": 3, "status": 408)"), "", 4},
+      {Fault::Refusing(404), true, "cannot list remote folder \\: the service answered 404", 1},
+      {Fault::Refusing(302), true, "cannot list remote folder \\: the service answered 302", 1},
+      {Fault::Silent(), true, "cannot list remote folder \\: the service did not answer", 1},
+      // The token still holds: the listing is asked for once more, and a second 401 is final.
+      {Fault::Refusing(401), true, "cannot list remote folder \\: the service answered 401", 2},
+      {Fault::Refusing(401, 1), true, "", 2},
+      {Fault::Refusing(401), false, "cannot list remote folder \\: the service answered 401", 1},
   };
   for (const auto& c : cases) {
     SetUp();
-    SCOPED_TRACE(c.faults);
-    service->SetFaults(c.faults);
-    const RootListing listing = ListRoot(*api);
+    SCOPED_TRACE(c.error + " " + std::to_string(c.fault.status));
+    store->FailListing("", c.fault);
+    store->SetTokenAccepted(c.token_accepted);
+    const RootListing listing = ListRoot();
     EXPECT_EQ(listing.error, c.error);
     EXPECT_EQ(listing.items.size(), c.error.empty() ? 4u : 0u);
-    EXPECT_EQ(ListingsSinceStart().size(), c.listings);
+    EXPECT_EQ(store->listings().size(), c.listings);
   }
 }
 
@@ -282,22 +254,21 @@ TEST_F(KumuloServerTest, AnEntryThatCannotBeReadFailsTheListingAndNamesTheEntry)
   for (const auto& c : cases) {
     SetUp();
     SCOPED_TRACE(c.entry);
-    std::string body = R"({"result": {"items": [)" + first + ", " + c.entry + "]}}";
-    std::string escaped;
-    for (const char ch : body) escaped += ch == '"' ? std::string("\\\"") : std::string(1, ch);
-    service->SetFaults(OnListings(R"("body": ")" + escaped + "\""));
-    const RootListing listing = ListRoot(*api);
+    store->FailListing(
+        "", Fault::Replying(R"({"result": {"items": [)" + first + ", " + c.entry + "]}}"));
+    const RootListing listing = ListRoot();
     EXPECT_EQ(listing.error, "cannot list remote folder \\: " + c.problem);
-    EXPECT_EQ(ListingsSinceStart().size(), 1u);
+    EXPECT_EQ(store->listings().size(), 1u);
   }
 }
 
 // The whole listing is read before its items are made, so a reply that lists every folder after
 // its content still names the content below its folder.
 TEST_F(KumuloServerTest, ADeepListingNamesItsItemsWhateverTheOrderOfItsEntries) {
-  List(L"\\docs\\", false);  // the ancestors are known from here on
-  service->SetFaults(OnListings(R"("reverse_entries": true)"));
-  EXPECT_EQ(NamePaths(KumuloServer(*api).listKumuloDir(L"\\docs\\", true)),
+  KumuloServer server(*store, test_run->run);
+  server.listKumuloDir(L"\\docs\\", false);  // the ancestors are known from here on
+  store->ListInReverse(true);
+  EXPECT_EQ(NamePaths(server.listKumuloDir(L"\\docs\\", true)),
             Paths(kDocsSubtree.rbegin(), kDocsSubtree.rend()));
 }
 

@@ -24,16 +24,16 @@ TEST(PathMap, PackedWideTextComesBackUnchangedAndTellsTextsApart) {
   }
 }
 
-TEST(PathMap, SubscriptAddsMissingKeysEmptyAndNewerValuesWin) {
+TEST(PathMap, MissingKeysReadEmptyWithoutBeingAddedAndNewerValuesWin) {
   PathMap<std::wstring, std::string> map;
-  EXPECT_EQ(map[L"\\nowhere"], "");
-  EXPECT_EQ(map.count(L"\\nowhere"), 1u);
+  EXPECT_EQ(map.Get(L"\\nowhere"), "");
+  EXPECT_EQ(map.count(L"\\nowhere"), 0u);
   map.insert_or_assign(L"\\docs", "/x1");
   map.insert_or_assign(L"\\docs", "/x9");
   map.insert_or_assign(L"\\\U0001F600", "/y");
-  EXPECT_EQ(map[L"\\docs"], "/x9");
-  EXPECT_EQ(map[L"\\\U0001F600"], "/y");
-  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.Get(L"\\docs"), "/x9");
+  EXPECT_EQ(map.Get(L"\\\U0001F600"), "/y");
+  EXPECT_EQ(map.size(), 2u);
   map.clear();
   EXPECT_TRUE(map.empty());
   EXPECT_EQ(map.count(L"\\docs"), 0u);
@@ -51,7 +51,7 @@ TEST(PathMap, SharedValuesAreOneTextUntilTheValueChanges) {
   EXPECT_EQ(*map.Shared("/x1"), L"\\papers");
   EXPECT_EQ(*first, L"\\docs");  // a text handed out never changes
   EXPECT_EQ(*map.Shared("/none"), L"");
-  EXPECT_EQ(map.count("/none"), 1u);  // added like a subscript adds it
+  EXPECT_EQ(map.count("/none"), 0u);  // a lookup adds nothing
   map.clear();
   map.insert_or_assign("/x1", L"\\again");
   EXPECT_EQ(*map.Shared("/x1"), L"\\again");
@@ -64,9 +64,9 @@ TEST(PathMap, AValueAssignedUnderSeveralKeysReadsTheSameUnderEach) {
   map.insert_or_assign(L"\\other", "");
   map.insert_or_assign(L"\\other\\", "");
   map.insert_or_assign(L"\\docs", "/x9");
-  EXPECT_EQ(map[L"\\docs"], "/x9");
-  EXPECT_EQ(map[L"\\docs\\"], "/x1");
-  EXPECT_EQ(map[L"\\other\\"], "");
+  EXPECT_EQ(map.Get(L"\\docs"), "/x9");
+  EXPECT_EQ(map.Get(L"\\docs\\"), "/x1");
+  EXPECT_EQ(map.Get(L"\\other\\"), "");
 }
 
 TEST(PathMap, TextsOfAnySizeAreKept) {
@@ -76,9 +76,9 @@ TEST(PathMap, TextsOfAnySizeAreKept) {
   for (int i = 0; i < 3000; ++i) map.insert_or_assign(std::to_string(i), std::wstring(500, L'v'));
   map.insert_or_assign(long_key, long_value);
   map.insert_or_assign("", L"root");
-  EXPECT_EQ(map[long_key], long_value);
-  EXPECT_EQ(map["2999"], std::wstring(500, L'v'));
-  EXPECT_EQ(map[""], L"root");
+  EXPECT_EQ(map.Get(long_key), long_value);
+  EXPECT_EQ(map.Get("2999"), std::wstring(500, L'v'));
+  EXPECT_EQ(map.Get(""), L"root");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Test helpers for the remote side: listing entries from JSON text, and a fresh start for the
-// process-wide path maps, which a run never clears.
+// Test helper of the remote side: listing entries from JSON text.
 #pragma once
 
 #include <memory>
@@ -15,12 +14,4 @@ inline KumuloFileItem ItemFromJson(const std::string& text) {
   const auto* object = dynamic_cast<const json_object*>(entry.get());
   if (!object) throw std::invalid_argument("not a JSON object: " + text);
   return KumuloFileItem(*object);
-}
-
-// Empties the four maps, as at the start of a run.
-inline void ClearRemoteMaps() {
-  KumuloFileItem::KumuloEncToNameList.clear();
-  KumuloFileItem::KumuloNameToEncList.clear();
-  KumuloFileItem::KumuloItemList.clear();
-  KumuloFileItem::KumuloVagrantList.clear();
 }

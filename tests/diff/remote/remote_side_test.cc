@@ -1,13 +1,11 @@
-// The remote search against the local service: how the target splits, which items it keeps and
-// under which names, the filters, and how it fails.
-#include "diff/remote/remote_search.h"
+// The remote search over a store in memory: how the target splits, which items it keeps and under
+// which names, the filters, and how it fails.
+#include "diff/remote/remote_side.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "diff/select/target.h"
-#include "tests/diff/remote/remote_account.h"
+#include "tests/diff/remote/memory_account.h"
 #include "tests/support/tz_scope.h"
 
 namespace {
@@ -30,27 +28,17 @@ struct Search {
   std::string err;
 };
 
-class RemoteSearchTest : public RemoteAccount {
+class RemoteSearchTest : public MemoryAccount {
  protected:
-  Search Run(param::paramdata param) {
-    testing::internal::CaptureStderr();
-    Search search;
-    try {
-      for (const KumuloFileItem& item : remotesearch(*api, param)) {
-        search.listnames.push_back(item.listname);
-      }
-    } catch (...) {
-      testing::internal::GetCapturedStderr();
-      throw;
-    }
-    search.err = testing::internal::GetCapturedStderr();
-    return search;
+  std::vector<Entry> Entries(param::paramdata param) {
+    return RemoteSide(*store, test_run->run).Search(param);
   }
 
-  // Sets the modification time of the account's file at `names`, in whole seconds since 1970.
-  static void SetMtime(const std::string& names, std::time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    utimensat(AT_FDCWD, Disk(names).c_str(), times, 0);
+  Search Run(param::paramdata param) {
+    Search search;
+    for (const Entry& entry : Entries(param)) search.listnames.push_back(entry.listname);
+    search.err = test_run->Err();
+    return search;
   }
 };
 
@@ -97,7 +85,7 @@ TEST_F(RemoteSearchTest, TargetsSplitIntoBaseAndPatternAndNameWhatTheyKeep) {
 
 TEST_F(RemoteSearchTest, AWildcardDirectoryFetchesTheSubtreeInOneListing) {
   Run(RemoteParam(L"\\docs\\a*\\x.txt"));
-  EXPECT_EQ(ListingsSinceStart(),
+  EXPECT_EQ(store->listings(),
             (std::vector<std::string>{Listing(""), Listing("Kumulo Vault Store"),
                                       Listing("Kumulo Vault Store/docs", true)}));
 }
@@ -124,8 +112,6 @@ TEST_F(RemoteSearchTest, IgnoringDirectoriesNamesFilesAloneAndFoldersNot) {
 }
 
 TEST_F(RemoteSearchTest, SizeAndDateFiltersKeepTheirBoundsAndApplyToFolders) {
-  SetMtime("Kumulo Vault Store/docs/a.txt", 1389744000);  // 2014-01-15 00:00 UTC
-  SetMtime("Kumulo Vault Store/docs/B.txt", 1389830400);  // a day later
   const struct {
     FILETIME datestart, dateend;    // the date filter is on when either is set
     std::int64_t sizemin, sizemax;  // the size filter is on when either is set
@@ -140,6 +126,8 @@ TEST_F(RemoteSearchTest, SizeAndDateFiltersKeepTheirBoundsAndApplyToFolders) {
   };
   for (const auto& c : cases) {
     SetUp();
+    store->AddFile("Kumulo Vault Store/docs/a.txt", "alpha", kumulo_test::kJan15Ms);
+    store->AddFile("Kumulo Vault Store/docs/B.txt", "b", kumulo_test::kJan15Ms + 86400000);
     param::paramdata param = RemoteParam(L"\\docs\\");
     param.datefilter = c.datestart != 0 || c.dateend != 0;
     param.datestart = c.datestart;
@@ -154,31 +142,27 @@ TEST_F(RemoteSearchTest, SizeAndDateFiltersKeepTheirBoundsAndApplyToFolders) {
 
 TEST_F(RemoteSearchTest, VerboseItemsCarryTheirSizeAndTimes) {
   TzScope utc("UTC");
-  SetMtime("Kumulo Vault Store/docs/a.txt", 1389744000);
+  store->AddFile("Kumulo Vault Store/docs/a.txt", "alpha", kumulo_test::kJan15Ms);
   param::paramdata param = RemoteParam(L"\\docs\\a.txt");
   param.verbose = true;
-  std::vector<KumuloFileItem> items;
-  testing::internal::CaptureStderr();
-  items = remotesearch(*api, param);
-  testing::internal::GetCapturedStderr();
-  ASSERT_EQ(items.size(), 1u);
-  const std::string detail = WideChartoUTF8(items[0].detail);
-  EXPECT_TRUE(detail.starts_with("\nSize: 5 (5.00Byte)\nmTime: 2014/01/15_00:00:00.000\ncTime: "))
-      << detail;
-  EXPECT_NE(detail.find("\nbTime: 2014/01/15_00:00:00.000\n"), std::string::npos) << detail;
+  const std::vector<Entry> entries = Entries(param);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(WideChartoUTF8(entries[0].detail),
+            "\nSize: 5 (5.00Byte)\nmTime: 2014/01/15_00:00:00.000\ncTime: "
+            "2014/01/15_00:00:00.000\nbTime: 2014/01/15_00:00:00.000\n");
 }
 
 TEST_F(RemoteSearchTest, ASearchThatCannotBeMadeIsAnErrorAndNotAnEmptyResult) {
   param::paramdata missing = RemoteParam(L"/nope/");
   EXPECT_THROW(Run(missing), RemoteSearchError);
   SetUp();
-  service->SetFaults(R"([{"match": {"path_prefix": "/v1/folders/"}, "status": 503}])");
+  store->FailListing("Kumulo Vault Store", kumulo_test::MemoryStore::ListingFault::Failing());
   EXPECT_THROW(Run(RemoteParam(L"/docs/")), RemoteSearchError);
   SetUp();
   param::paramdata invalid = RemoteParam(L"(");
   invalid.remote.regex = true;
   EXPECT_THROW(Run(invalid), InvalidTargetError);
-  EXPECT_TRUE(ListingsSinceStart().empty());
+  EXPECT_TRUE(store->listings().empty());
 }
 
 }  // namespace

@@ -9,34 +9,37 @@
 
 namespace {
 
+// The bytes that reached the file, past the stream's own buffer.
 off_t SizeOf(std::FILE* file) {
+  std::fflush(file);
   struct stat status;
   fstat(fileno(file), &status);
   return status.st_size;
 }
 
 // Standard error on a file: the lines wait until a block is full or FlushErr, then the same bytes
-// arrive.
-TEST(ConsoleDeathTest, StandardErrorThatIsNotATerminalIsWrittenInBlocks) {
-  const auto write_lines = [] {
-    std::FILE* file = std::tmpfile();
-    dup2(fileno(file), STDERR_FILENO);
-    WriteErrInBlocks();
-    std::string expected;
+// arrive; what is still held goes out when the console does.
+TEST(Console, StandardErrorThatIsNotATerminalIsWrittenInBlocks) {
+  std::FILE* file = std::tmpfile();
+  std::string expected;
+  {
+    Console console(stdout, file);
     for (int i = 0; i < 1000; ++i) {
       const std::string line = std::to_string(i) + "/1000 hash check:f\n";
-      WriteErr(line);
+      console.WriteErr(line);
       expected += line;
     }
-    const bool held = SizeOf(file) == 0;
-    FlushErr();
-    std::string written(SizeOf(file), '\0');
-    std::rewind(file);
-    const bool same = std::fread(written.data(), 1, written.size(), file) == written.size() &&
-                      written == expected;
-    std::_Exit(held && same ? 0 : 1);
-  };
-  EXPECT_EXIT(write_lines(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(SizeOf(file), 0);
+    console.FlushErr();
+    EXPECT_EQ(SizeOf(file), static_cast<off_t>(expected.size()));
+    console.WriteErr("last\n");
+  }
+  expected += "last\n";
+  std::string written(SizeOf(file), '\0');
+  std::rewind(file);
+  ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+  EXPECT_TRUE(written == expected);
+  std::fclose(file);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "api/http/receive_timeout.h"
 #include "api/transfer/download_timings.h"
 #include "diff/cli/program.h"
-#include "diff/cli/timings.h"
 
 int main(int argc, char** argv) {
   using std::chrono_literals::operator""ms;
@@ -16,7 +15,8 @@ int main(int argc, char** argv) {
   // No byte on any connection for this long ends a download: three times the receive time-out,
   // so that a silent connection fails its own exchange first.
   download_timings.master_timeout = 6s;
-  timings::SetListingRetryPause(20ms);
+  ProgramSettings settings;
+  settings.run.listing_retry_pause = 20ms;
   receive_timeout = 2s;
-  return RunProgram(argc, argv);
+  return RunProgram(argc, argv, settings);
 }

@@ -1,0 +1,30 @@
+// What one run of KumuloDiff owns besides its parameter block: its console, its settings and what
+// its hashing streams share.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "diff/hash/hash_resources.h"
+#include "diff/report/console.h"
+
+// The waits and sizes of a run. A user's run always has these values; a test, or a driver that
+// runs the whole program under faults, makes its run with others.
+struct RunSettings {
+  // The pause before a failed folder listing is asked for again.
+  std::chrono::milliseconds listing_retry_pause{5000};
+  // The hashing stream keeps what it has not hashed yet in slots of this many bytes.
+  std::int64_t hash_slot_size = std::int64_t{64} << 20;
+};
+
+// Made by the start-up and handed to the mode routine; the run's main thread uses it.
+class RunContext {
+ public:
+  explicit RunContext(RunSettings settings = {}, std::FILE* out = stdout, std::FILE* err = stderr)
+      : console(out, err), settings(settings), hashing(settings.hash_slot_size) {}
+
+  Console console;
+  const RunSettings settings;
+  HashResources hashing;
+};

@@ -1,0 +1,36 @@
+#include "diff/local/local_side.h"
+
+#include "diff/hash/file_hash.h"
+#include "diff/local/local_walk.h"
+#include "diff/select/selection.h"
+#include "diff/select/target.h"
+
+std::vector<Entry> LocalSide::Search(param::paramdata& param) {
+  const TargetSplit split = SplitTarget(param.local);
+  if (split.wildcard_directory) param.local.recursion = true;
+  const Selection selection(param, param.local, split.target, param.local.recursion, split.basepath,
+                            run_.console);
+  const bool enumerate_all = param.local.regex || (!split.base_given && split.wildcard_directory);
+  files_ = SearchSrcfiles(split.basepath, enumerate_all ? L"*" : split.target,
+                          param.local.recursion, run_.console);
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const fileentry& file = files_[i];
+    selection.Add({.match_path = file.relativepath,
+                   .list_path = file.relativepath,
+                   .name = file.name,
+                   .shown_path = file.absolutepath,
+                   .isdir = file.isdir,
+                   .size = file.size,
+                   .mtime = file.mtime,
+                   .ctime = std::nullopt,
+                   .btime = std::nullopt},
+                  i, entries);
+  }
+  selection.WriteMatchCount(Label(), entries.size());
+  return entries;
+}
+
+std::optional<std::wstring> LocalSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
+  return FileHash(files_[entry.index], kinds, handles_, run_);
+}

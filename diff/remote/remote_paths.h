@@ -1,0 +1,60 @@
+// The two forms of a remote path and the maps between them that the walk of one run fills as it
+// lists folders.
+//
+// The encoded path is the service's own: "/" followed by one identifier per level (UTF-8), which
+// the service's operations take. The display path is made of names: "\" + name for a top-level
+// item, the parent's display path + "\" + name below it; "\" alone is the root of the Vault Store
+// view and a path beginning with "\\" addresses the account's real root (see kumulo_server.h).
+// Items are named through their parent's entry in the maps, so a folder is registered before its
+// content.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "diff/remote/kumulo_file_item.h"
+#include "diff/remote/path_map.h"
+
+// Owned by the walk of one run (KumuloServer); one thread at a time. Lookups never add anything:
+// a path that was never registered reads as empty text.
+class RemotePaths {
+ public:
+  // Registers the root of the Vault Store view, which no listing names: "\" and "/" stand for each
+  // other.
+  RemotePaths();
+
+  // Names `item` below its parent (its parentpath: the display path registered for the parent's
+  // encoded path, or empty at the top level or when the parent is not known) and registers it:
+  // its display path (with and without a trailing "\") and its encoded path in both maps, and, for
+  // a top-level folder mounted in the product folder, also under the Vault Store ("\Kumulo Vault
+  // Store\Photos"), with its `vagrant` flag set, in KumuloVagrantList. An item without a name
+  // registers nothing.
+  void Register(KumuloFileItem& item);
+  // Makes room for `count` more items, so that a large listing does not make the maps grow step
+  // by step.
+  void ReserveForItems(std::size_t count);
+
+  // The encoded path registered for a display path; empty when there is none.
+  std::string Encoded(const std::wstring& display) const {
+    return KumuloNameToEncList.Get(display);
+  }
+  // The display path registered for an encoded path; empty when there is none.
+  std::wstring Display(const std::string& encoded) const {
+    return KumuloEncToNameList.Get(encoded);
+  }
+  // The encoded path registered for the first component of a display path ("\Photos\2014" looks
+  // up "\Photos"); empty when nothing follows the first component.
+  std::string rootparent(std::wstring path) const;
+  // Whether the top-level folder at `encoded` is mounted in the product folder outside the Vault
+  // Store.
+  bool IsVagrant(const std::string& encoded) const;
+
+ private:
+  void RegisterDisplayPath(const std::wstring& display, const std::string& encoded);
+
+  PathMap<std::string, std::wstring> KumuloEncToNameList;
+  PathMap<std::wstring, std::string> KumuloNameToEncList;
+  // Top-level folders mounted in the product folder, by encoded path.
+  std::unordered_map<std::string, KumuloFileItem> KumuloVagrantList;
+};

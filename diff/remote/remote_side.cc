@@ -1,0 +1,68 @@
+#include "diff/remote/remote_side.h"
+
+#include "diff/hash/remote_hash.h"
+#include "diff/remote/vault_store.h"
+#include "diff/select/selection.h"
+#include "diff/select/target.h"
+
+namespace {
+
+TargetSplit SplitRemoteTarget(const param::search_param& remote) {
+  TargetSplit split = SplitTarget(remote);
+  if (!split.basepath.starts_with(L'\\')) split.basepath.insert(0, 1, L'\\');
+  return split;
+}
+
+// Where the paths of the base's items begin: inside the view, or below the account's real root
+// for a base beginning with "\\".
+class BasePrefix {
+ public:
+  explicit BasePrefix(const std::wstring& base)
+      : top_(base.starts_with(L"\\\\")), prefix_(top_ ? base.substr(1) : ViewPath(base)) {}
+
+  // The item's path below the base, from its display path and the path the view shows.
+  std::wstring RelativePath(const std::wstring& display, const std::wstring& in_view) const {
+    std::wstring_view rel = top_ ? display : in_view;
+    if (rel.starts_with(prefix_)) rel.remove_prefix(prefix_.size());
+    return std::wstring(rel);
+  }
+
+ private:
+  const bool top_;
+  const std::wstring prefix_;
+};
+
+}  // namespace
+
+std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
+  const TargetSplit split = SplitRemoteTarget(param.remote);
+  const bool recursion = param.remote.recursion || split.wildcard_directory;
+  const Selection selection(param, param.remote, split.target, recursion, split.basepath,
+                            run_.console);
+  items_ = server_.listKumuloDir(split.basepath, recursion);
+  const BasePrefix base(split.basepath);
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const KumuloFileItem& item = items_[i];
+    const std::wstring display = item.namepath();
+    const std::wstring in_view = ViewPath(display);
+    const std::wstring rel = base.RelativePath(display, in_view);
+    const bool folder = item.id.empty();
+    Found found{.match_path = rel,
+                .list_path = folder ? rel + L'\\' : rel,
+                .name = item.name,
+                .shown_path = in_view,
+                .isdir = folder,
+                .size = item.size,
+                .mtime = item.mtime,
+                .ctime = item.ctime,
+                .btime = item.btime};
+    selection.Add(std::move(found), i, entries);
+  }
+  selection.WriteMatchCount(Label(), entries.size());
+  return entries;
+}
+
+std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
+  return RemoteItemHash(store_, items_[entry.index], kinds, run_);
+}

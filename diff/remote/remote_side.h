@@ -1,0 +1,33 @@
+// The remote side of a run: the remote search and the digests of remote files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diff/cli/run_context.h"
+#include "diff/remote/kumulo_file_item.h"
+#include "diff/remote/kumulo_server.h"
+#include "diff/remote/remote_store.h"
+#include "diff/select/side.h"
+
+class RemoteSide final : public Side {
+ public:
+  // `store` and `run` are not owned and outlive the side.
+  RemoteSide(RemoteStore& store, RunContext& run) : store_(store), run_(run), server_(store, run) {}
+
+  const char* Label() const override { return "remote"; }
+  // The remote search: splits the remote target (recursion also for a target with a wildcard
+  // directory; param is not changed), walks the base through the Vault Store view, and selects
+  // what matches, as paths below the base (a folder's ending with a backslash). Throws
+  // RemoteSearchError when a folder could not be listed or the base does not exist.
+  std::vector<Entry> Search(param::paramdata& param) override;
+  // RemoteItemHash of the entry's file.
+  std::optional<std::wstring> Digest(const Entry& entry, HashFilter::Hash kinds) override;
+
+ private:
+  RemoteStore& store_;
+  RunContext& run_;
+  KumuloServer server_;
+  std::vector<KumuloFileItem> items_;  // what the walk found; the entries point into it
+};

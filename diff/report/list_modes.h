@@ -1,0 +1,23 @@
+// The two list modes: the local tree ("local") and the remote tree ("list") printed as sorted
+// lines, each entry's name, verbose detail and, when asked, digests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "diff/cli/param.h"
+#include "diff/cli/run_context.h"
+#include "diff/remote/remote_store.h"
+#include "diff/select/side.h"
+
+// The lines of `side`'s search: each entry's listname + detail + hash text, sorted by code point.
+// With param.hash, every file is hashed in search order first, after a "<n>/<count> hash
+// check:<name>" line on standard error; a file whose digests cannot be had keeps its line
+// without them (the reason makes the output incomplete).
+std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console& console);
+
+// The local mode: prints ListLines of the local side (mode_lines.h). Returns 0, 1 or 2 as
+// PrintModeLines does.
+int listLocal(RunContext& run, param::paramdata& param);
+// The list mode: the same for the remote side of `store`.
+int listKumulo(RunContext& run, RemoteStore& store, param::paramdata& param);

@@ -1,0 +1,74 @@
+#include "diff/select/selection.h"
+
+#include "api/client.h"
+#include "diff/report/format.h"
+#include "diff/select/entry_filter.h"
+
+namespace {
+
+// The target's pattern is compiled after the lines that say what is searched for.
+const std::wstring& EchoedPattern(Console& console, const std::wstring& pattern, bool recursion,
+                                  const std::wstring& base) {
+  console.WriteErr(L"target " + pattern + L"\n");
+  console.WriteErr(recursion ? "recursion 1\n" : "recursion 0\n");
+  console.WriteErr(L"...loading " + base + L"\n");
+  return pattern;
+}
+
+std::wstring DetailText(const Found& found) {
+  std::string text = "\nSize: " + std::to_string(found.size) + " (" + bytestring(found.size) +
+                     ")\nmTime: " + filetimestr(found.mtime) + "\n";
+  if (found.ctime) text += "cTime: " + filetimestr(*found.ctime) + "\n";
+  if (found.btime) text += "bTime: " + filetimestr(*found.btime) + "\n";
+  return UTF8toWideChar(text);
+}
+
+}  // namespace
+
+Selection::Selection(const param::paramdata& param, const param::search_param& side,
+                     const std::wstring& pattern, bool recursion, const std::wstring& base,
+                     Console& console)
+    : param_(param),
+      ignoredir_(side.ignoredir),
+      matcher_(EchoedPattern(console, pattern, recursion, base), side.regex),
+      console_(console) {}
+
+std::optional<Entry> Selection::Select(Found found) const {
+  if (!MatchesOrReport(found) || !PassesSizeAndDateFilter(param_, found.size, found.mtime)) {
+    return std::nullopt;
+  }
+  Entry entry;
+  if (!ignoredir_) {
+    entry.listname = std::move(found.list_path);
+  } else if (!found.isdir) {
+    entry.listname = found.name;
+  }
+  entry.name = found.name;
+  entry.isdir = found.isdir;
+  entry.size = found.size;
+  entry.mtime = found.mtime;
+  if (param_.verbose) entry.detail = DetailText(found);
+  return entry;
+}
+
+void Selection::Add(Found found, std::size_t index, std::vector<Entry>& entries) const {
+  std::optional<Entry> entry = Select(std::move(found));
+  if (!entry) return;
+  entry->index = index;
+  entries.push_back(std::move(*entry));
+}
+
+// A search that reached its bound cannot say whether the thing belongs to the result.
+bool Selection::MatchesOrReport(const Found& found) const {
+  try {
+    return matcher_.Matches(found.match_path);
+  } catch (const RegularExpressionError& error) {
+    console_.ReportIncomplete("cannot match " + WideChartoUTF8(std::wstring(found.shown_path)) +
+                              ": " + error.what() + "\n");
+    return false;
+  }
+}
+
+void Selection::WriteMatchCount(const char* label, std::size_t count) const {
+  console_.WriteErr(std::string(label) + " match " + std::to_string(count) + "\n");
+}
