@@ -18,8 +18,10 @@ constexpr std::size_t kOutBlock = 64 << 10;
 
 }  // namespace
 
-Console::Console(std::FILE* out, std::FILE* err)
-    : out_(out), err_(err), err_in_blocks_(!platform::IsTerminal(fileno(err))) {
+Console::Console(std::FILE* out, std::FILE* err, std::optional<bool> err_is_terminal)
+    : out_(out),
+      err_(err),
+      err_in_blocks_(!err_is_terminal.value_or(platform::IsTerminal(fileno(err)))) {
   if (err_in_blocks_) err_pending_.reserve(kErrBlock + 4096);
 }
 
@@ -47,6 +49,14 @@ void Console::WriteErr(std::string_view utf8) {
 }
 
 void Console::WriteErr(const std::wstring& text) { WriteErr(WideChartoUTF8(text)); }
+
+void Console::WriteChatter(std::string_view utf8) {
+  if (!quiet_) WriteErr(utf8);
+}
+
+void Console::WriteChatter(const std::wstring& text) {
+  if (!quiet_) WriteErr(text);
+}
 
 void Console::PrintErr(const char* format, ...) {
   char line[512];

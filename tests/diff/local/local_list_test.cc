@@ -276,13 +276,37 @@ fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_
 }
 
 // The digests of `entry`, and what hashing it wrote to standard error.
+// Hashes `entry` as on a terminal, where the progress lines are shown.
 std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds,
                                    std::string* err = nullptr) {
-  kumulo_test::TestRun test;
+  kumulo_test::TestRun test(kumulo_test::TestRun::QuickSettings(), nullptr, true);
   platform::DirectoryHandles handles;
   std::optional<std::wstring> text = FileHash(entry, kinds, handles, test.run);
   if (err) *err = test.Err();
   return text;
+}
+
+// Redraws are for someone watching a terminal; a quiet run keeps only what went wrong.
+TEST(FileHash, ProgressAndChatterFollowTheTerminalAndQuiet) {
+  TempTree tree;
+  tree.File("f.txt", "abc");
+  const struct {
+    bool terminal, quiet;
+    std::regex err;
+  } cases[] = {
+      {true, false, std::regex("3 / 3 bytes \\(100\\.00 %\\) processed[^\r\n]*\r\ndone\\.\n")},
+      {false, false, std::regex("\ndone\\.\n")},
+      {true, true, std::regex("")},
+      {false, true, std::regex("")},
+  };
+  for (const auto& c : cases) {
+    kumulo_test::TestRun test(kumulo_test::TestRun::QuickSettings(), nullptr, c.terminal);
+    test.run.console.SetQuiet(c.quiet);
+    platform::DirectoryHandles handles;
+    EXPECT_TRUE(FileHash(EntryOf(tree, "f.txt", 3), HashFilter::MD5, handles, test.run));
+    const std::string err = test.Err();
+    EXPECT_TRUE(std::regex_match(err, c.err)) << c.terminal << c.quiet << ": " << err;
+  }
 }
 
 TEST(FileHash, FailuresAreNotDigests) {
