@@ -14,7 +14,8 @@ PairComparison::PairComparison(Side& local_side, Side& remote_side, const param:
 
 Mark PairComparison::Compare(std::wstring_view name, Entry& local, Entry& remote,
                              std::size_t counter) {
-  if (param_.ignoresize && param_.ignoretime) return Mark::unchecked;
+  // Sizes and times both ignored leave the digests, when asked for, as the one test.
+  if (param_.ignoresize && param_.ignoretime && hash_ == 0) return Mark::unchecked;
   if (param_.verbose) console_.WriteOut(L"\n" + std::wstring(name) + L"\n");
   // Both tests run, so that a verbose block shows both even when the sizes differ.
   const bool same_size = SameSize(local, remote);

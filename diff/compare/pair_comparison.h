@@ -23,7 +23,8 @@ class PairComparison {
 
   // The mark of the pair of `local` and `remote` (of one kind: both files or both directories),
   // the `counter`th name of the run:
-  // - unchecked when param ignores both sizes and times, and nothing else happens;
+  // - unchecked when param ignores both sizes and times and asks for no digests, and nothing
+  //   else happens (with digests, they are the one test);
   // - else sizes (not for directories) and times are compared unless ignored: the local time cut
   //   to whole seconds, as the service states its times, the remote time as it is;
   // - when both found the pair the same and param.hash is set, the digests of both sides are
