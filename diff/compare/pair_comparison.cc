@@ -47,7 +47,7 @@ bool PairComparison::SameTime(const Entry& local, const Entry& remote) const {
 }
 
 bool PairComparison::SameDigests(Entry& local, Entry& remote, std::size_t counter) {
-  console_.WriteErr(std::to_string(counter) + "/" + std::to_string(total_) + "\n");
+  console_.WriteChatter(std::to_string(counter) + "/" + std::to_string(total_) + "\n");
   const std::optional<std::wstring> local_text = Digests(local_side_, local);
   const std::optional<std::wstring> remote_text = Digests(remote_side_, remote);
   local.hashtext = local_text.value_or(L"");
@@ -61,7 +61,7 @@ bool PairComparison::SameDigests(Entry& local, Entry& remote, std::size_t counte
 
 std::optional<std::wstring> PairComparison::Digests(Side& side, const Entry& entry) {
   if (entry.isdir) return std::wstring();
-  console_.WriteErr(" " + std::string(side.Label()) + " hash check:" + WideChartoUTF8(entry.name) +
-                    "\n");
+  console_.WriteChatter(" " + std::string(side.Label()) +
+                        " hash check:" + WideChartoUTF8(entry.name) + "\n");
   return side.Digest(entry, hash_);
 }

@@ -1,9 +1,12 @@
 #include "diff/local/local_side.h"
 
 #include "diff/hash/file_hash.h"
+#include "diff/local/disk_path.h"
 #include "diff/local/local_walk.h"
+#include "diff/select/directory_hint.h"
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
+#include "platform/dir_search.h"
 
 std::vector<Entry> LocalSide::Search(param::paramdata& param) {
   const TargetSplit split = SplitTarget(param.local);
@@ -28,6 +31,10 @@ std::vector<Entry> LocalSide::Search(param::paramdata& param) {
                   i, entries);
   }
   selection.WriteMatchCount(Label(), entries.size());
+  if (NamesOnePath(param.local, split) &&
+      platform::DirectoryIdentity(DiskPath(split.basepath + split.target))) {
+    WriteDirectoryHint(param.local, run_.console);
+  }
   return entries;
 }
 

@@ -2,6 +2,7 @@
 
 #include "diff/hash/remote_hash.h"
 #include "diff/remote/vault_store.h"
+#include "diff/select/directory_hint.h"
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
 
@@ -42,12 +43,14 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   items_ = server_.listKumuloDir(split.basepath, recursion);
   const BasePrefix base(split.basepath);
   std::vector<Entry> entries;
+  bool names_a_folder = false;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const KumuloFileItem& item = items_[i];
     const std::wstring display = item.namepath();
     const std::wstring in_view = ViewPath(display);
     const std::wstring rel = base.RelativePath(display, in_view);
     const bool folder = item.id.empty();
+    names_a_folder = names_a_folder || (folder && rel == split.target);
     Found found{.match_path = rel,
                 .list_path = folder ? rel + L'\\' : rel,
                 .name = item.name,
@@ -60,6 +63,9 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
     selection.Add(std::move(found), i, entries);
   }
   selection.WriteMatchCount(Label(), entries.size());
+  if (names_a_folder && NamesOnePath(param.remote, split)) {
+    WriteDirectoryHint(param.remote, run_.console);
+  }
   return entries;
 }
 

@@ -15,7 +15,7 @@ std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console
   for (Entry& entry : entries) {
     ++counter;
     if (!entry.isdir && param.hash != 0) {
-      console.WriteErr(HashCheckLine(counter, entries.size(), entry.name));
+      console.WriteChatter(HashCheckLine(counter, entries.size(), entry.name));
       entry.hashtext = side.Digest(entry, static_cast<HashFilter::Hash>(param.hash)).value_or(L"");
     }
     std::wstring line = std::move(entry.listname);
