@@ -14,12 +14,15 @@ PairComparison::PairComparison(Side& local_side, Side& remote_side, const param:
 
 Mark PairComparison::Compare(std::wstring_view name, Entry& local, Entry& remote,
                              std::size_t counter) {
+  findings_ = {};
   // Sizes and times both ignored leave the digests, when asked for, as the one test.
   if (param_.ignoresize && param_.ignoretime && hash_ == 0) return Mark::unchecked;
   if (param_.verbose) console_.WriteOut(L"\n" + std::wstring(name) + L"\n");
   // Both tests run, so that a verbose block shows both even when the sizes differ.
   const bool same_size = SameSize(local, remote);
   const bool same_time = SameTime(local, remote);
+  findings_.size_differs = !same_size;
+  findings_.time_differs = !same_time;
   bool same = same_size && same_time;
   if (same && hash_ != 0) same = SameDigests(local, remote, counter);
   return same ? Mark::same : Mark::differ;
@@ -56,6 +59,7 @@ bool PairComparison::SameDigests(Entry& local, Entry& remote, std::size_t counte
     console_.WriteOut(L"left  hash" + local.hashtext + L"right hash" + remote.hashtext);
   }
   // A digest that could not be had matches nothing, not even another that could not be had.
+  findings_.digest_missing = !local_text || !remote_text;
   return local_text && remote_text && *local_text == *remote_text;
 }
 

@@ -37,6 +37,8 @@ class PairComparison {
   // each test made: "left  size: ", "right size: ", "left  time: ", "right time: " (the times
   // as filetimestr shows them), and "left  hash" + hash text, "right hash" + hash text.
   Mark Compare(std::wstring_view name, Entry& local, Entry& remote, std::size_t counter);
+  // What the last Compare's tests found (all false for a pair left unchecked).
+  const PairFindings& LastFindings() const { return findings_; }
 
  private:
   bool SameSize(const Entry& local, const Entry& remote) const;
@@ -50,4 +52,5 @@ class PairComparison {
   Console& console_;
   const HashFilter::Hash hash_;
   const std::size_t total_;
+  PairFindings findings_;
 };

@@ -7,6 +7,7 @@
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
 #include "platform/dir_search.h"
+#include "platform/local_name.h"
 
 std::vector<Entry> LocalSide::Search(param::paramdata& param) {
   const TargetSplit split = SplitTarget(param.local);
@@ -40,4 +41,14 @@ std::vector<Entry> LocalSide::Search(param::paramdata& param) {
 
 std::optional<std::wstring> LocalSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
   return FileHash(files_[entry.index], kinds, handles_, run_);
+}
+
+std::wstring LocalSide::SlashPath(const Entry& entry) const {
+  const platform::LocalPath& disk = files_[entry.index].diskpath;
+  std::string path = disk.name;
+  // The walk's root has no parent; its own name is the base path, which the path leaves out.
+  for (const platform::DiskDirectory* d = disk.directory.get(); d && d->parent(); d = d->parent()) {
+    path.insert(0, d->name() + "/");
+  }
+  return platform::LocalNameToWide(path);
 }

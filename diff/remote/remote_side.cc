@@ -1,5 +1,7 @@
 #include "diff/remote/remote_side.h"
 
+#include <algorithm>
+
 #include "diff/hash/remote_hash.h"
 #include "diff/remote/vault_store.h"
 #include "diff/select/directory_hint.h"
@@ -71,4 +73,11 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
 
 std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
   return RemoteItemHash(store_, items_[entry.index], kinds, run_);
+}
+
+std::wstring RemoteSide::SlashPath(const Entry& entry) const {
+  std::wstring path = entry.listname;
+  if (path.ends_with(L'\\')) path.pop_back();
+  std::replace(path.begin(), path.end(), L'\\', L'/');
+  return path;
 }

@@ -83,10 +83,18 @@ void Console::ReportIncomplete(std::string_view line) {
   WriteErr(line);
 }
 
-void Console::WriteLines(const std::vector<std::wstring>& lines) {
+namespace {
+
+std::string Bytes(const std::wstring& line) { return WideChartoUTF8(line); }
+const std::string& Bytes(const std::string& line) { return line; }
+
+}  // namespace
+
+template <class Line>
+void Console::WriteLines(const std::vector<Line>& lines) {
   std::string block;
-  for (const std::wstring& line : lines) {
-    block += WideChartoUTF8(line);
+  for (const Line& line : lines) {
+    block += Bytes(line);
     block += '\n';
     if (block.size() >= kOutBlock) {
       WriteOut(block);
@@ -96,7 +104,8 @@ void Console::WriteLines(const std::vector<std::wstring>& lines) {
   WriteOut(block);
 }
 
-int Console::FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before) {
+template <class Line>
+int Console::WriteListing(const std::vector<Line>& lines, std::size_t reports_before) {
   FlushErr();
   WriteLines(lines);
   if (const int error = FinishOut()) {
@@ -104,4 +113,12 @@ int Console::FinishListing(const std::vector<std::wstring>& lines, std::size_t r
   }
   FlushErr();
   return IncompleteReports() > reports_before ? 2 : 0;
+}
+
+int Console::FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before) {
+  return WriteListing(lines, reports_before);
+}
+
+int Console::FinishListing(const std::vector<std::string>& lines, std::size_t reports_before) {
+  return WriteListing(lines, reports_before);
 }

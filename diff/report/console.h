@@ -61,10 +61,15 @@ class Console {
   // output: ..."). Returns 2 when anything was reported with ReportIncomplete since
   // IncompleteReports() was `reports_before`, and 0 otherwise.
   int FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before);
+  // The same for lines that are bytes already, written as they are.
+  int FinishListing(const std::vector<std::string>& lines, std::size_t reports_before);
 
  private:
   void Write(std::FILE* stream, std::string_view utf8);
-  void WriteLines(const std::vector<std::wstring>& lines);
+  template <class Line>
+  int WriteListing(const std::vector<Line>& lines, std::size_t reports_before);
+  template <class Line>
+  void WriteLines(const std::vector<Line>& lines);
 
   std::FILE* const out_;
   std::FILE* const err_;

@@ -28,4 +28,8 @@ class Side {
   // mask its label, ":", the hexadecimal digest and "\n". Nothing when it could not be had; the
   // reason is then on standard error and makes the output incomplete.
   virtual std::optional<std::wstring> Digest(const Entry& entry, HashFilter::Hash kinds) = 0;
+  // The path of `entry` (one of this side's) below the base with "/" between its parts, where its
+  // listname has a backslash: a backslash inside a local name stays one. A local name's bytes
+  // that are not UTF-8 keep their code points U+DC80..U+DCFF.
+  virtual std::wstring SlashPath(const Entry& entry) const = 0;
 };

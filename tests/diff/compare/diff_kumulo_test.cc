@@ -334,6 +334,7 @@ class GivenDigests final : public Side {
   const char* Label() const override { return label_; }
   std::vector<Entry> Search(param::paramdata&) override { return {}; }
   std::optional<std::wstring> Digest(const Entry&, HashFilter::Hash) override { return digest_; }
+  std::wstring SlashPath(const Entry& entry) const override { return entry.listname; }
 
  private:
   const char* label_;

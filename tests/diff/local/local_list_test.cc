@@ -150,6 +150,49 @@ TEST(LocalList, MatchThatReachesTheBoundOfItsWorkMakesTheOutputIncomplete) {
       << run.err;
 }
 
+// A tree with names that break lines and look like folders: JSON Lines keep each name in its
+// object, with "/" only where the tree has a level; the sum lines escape what would break them.
+TEST(LocalList, JsonAndSumLinesKeepEveryNameWhole) {
+  TzScope utc("UTC");
+  TempTree tree;
+  tree.File("d/sub/a.txt", "abc");
+  tree.File("d/back\\slash", "");
+  tree.File("d/new\nline", "");
+  tree.File("d/bad\xff", "");
+  for (const char* path : {"d/sub/a.txt", "d/sub", "d/back\\slash", "d/new\nline", "d/bad\xff"}) {
+    tree.SetMtime(path, 1389744000);
+  }
+  const std::string md5_abc = OneShotDigest("MD5", "abc");
+  const std::string md5_empty = OneShotDigest("MD5", "");
+  const std::string mtime = "\"mtime\":\"2014-01-15T00:00:00.000Z\"";
+  const struct {
+    std::vector<bool param::paramdata::*> flags;
+    std::string out;
+  } cases[] = {
+      {{&param::paramdata::json},
+       "{\"path\":\"back\\\\slash\",\"name\":\"back\\\\slash\",\"type\":\"file\",\"size\":0," +
+           mtime + ",\"md5\":\"" + md5_empty + "\"}\n" +
+           "{\"path\":\"bad\\udcff\",\"name\":\"bad\\udcff\",\"type\":\"file\",\"size\":0," +
+           mtime + ",\"md5\":\"" + md5_empty + "\"}\n" +
+           "{\"path\":\"new\\nline\",\"name\":\"new\\nline\",\"type\":\"file\",\"size\":0," +
+           mtime + ",\"md5\":\"" + md5_empty + "\"}\n" +
+           "{\"path\":\"sub\",\"name\":\"sub\",\"type\":\"directory\",\"size\":0," + mtime + "}\n" +
+           "{\"path\":\"sub/a.txt\",\"name\":\"a.txt\",\"type\":\"file\",\"size\":3," + mtime +
+           ",\"md5\":\"" + md5_abc + "\"}\n"},
+      {{&param::paramdata::sum},
+       "\\" + md5_empty + "  back\\\\slash\n" + md5_empty + "  bad\xff\n" + "\\" + md5_empty +
+           "  new\\nline\n" + md5_abc + "  sub/a.txt\n"},
+  };
+  for (const auto& c : cases) {
+    param::paramdata param = LocalParam(tree.Path("d/"), true);
+    param.hash = HashFilter::MD5;
+    for (bool param::paramdata::*flag : c.flags) param.*flag = true;
+    const ListingRun run = ListLocal(param);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 // listLocal with its standard output on `descriptor` instead.
 ListingRun ListLocalWritingTo(int descriptor, param::paramdata& param) {
   std::FILE* out = fdopen(dup(descriptor), "w");
