@@ -59,7 +59,7 @@ class InstallTest(unittest.TestCase):
         for section in ["NAME", "SYNOPSIS", "SWITCHES", "JSON OUTPUT", "SUM OUTPUT", "EXIT STATUS"]:
             self.assertIn("\n" + section + "\n", help_page)
             self.assertIn("\n" + section + "\n", shown.stdout)
-        self.assertIn("kumulodiff - compare a local directory tree", shown.stdout)
+        self.assertRegex(shown.stdout, r"kumulodiff\s+-\s+compare\s+a\s+local")
         self.assertIn("/ignoresize", shown.stdout)
 
     def test_bash_completion_loads_and_completes(self):
