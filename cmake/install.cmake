@@ -1,10 +1,14 @@
-# What `cmake --install` puts under the prefix: the program, the library with its public headers
-# (under include/kumulo, so that programs include "api/client.h"), a pkg-config file and a CMake
-# package. The installed program finds the library relative to itself, wherever the prefix is.
+# What `cmake --install` puts under the prefix: the program with its manual page, bash completion
+# and license, the library with its public headers (under include/kumulo, so that programs include
+# "api/client.h"), a pkg-config file and a CMake package. The installed program finds the library relative to itself, wherever the prefix is.
 include(CMakePackageConfigHelpers)
 
 set_target_properties(kumulodiff PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS kumulodiff)
+install(FILES "${KUMULODIFF_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${KUMULODIFF_COMPLETION}" RENAME kumulodiff
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 install(TARGETS kumulo EXPORT KumuloTargets
         PUBLIC_HEADER DESTINATION "${KUMULO_INSTALL_INCLUDE_ROOT}/api")
 

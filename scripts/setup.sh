@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests, the demo and the benchmarks' peer tools
-# need, when they are missing.
+# Installs the Debian packages that the build, the tests (man-db renders the installed manual
+# page), the demo and the benchmarks' peer tools need, when they are missing.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libssl-dev openssl libpcre2-dev libgtest-dev googletest
-          python3 curl clang libclang-rt-14-dev rsync)
+          python3 curl clang libclang-rt-14-dev rsync man-db)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

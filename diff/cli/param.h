@@ -40,6 +40,9 @@ struct paramdata {
   bool ignoretime = false;
   bool ignoresize = false;
   std::uint32_t hash = 0;  // HashFilter::Hash bits; 0 means no hashing
+  bool quiet = false;      // no chatter on standard error, only errors and warnings
+  bool json = false;       // JSON Lines on standard output instead of the text lines
+  bool sum = false;        // digest lines as the sum tools write them (local and list)
   remote_param remote;
   local_param local;
 };

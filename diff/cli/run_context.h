@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "diff/hash/hash_resources.h"
 #include "diff/report/console.h"
@@ -18,11 +19,13 @@ struct RunSettings {
   std::int64_t hash_slot_size = std::int64_t{64} << 20;
 };
 
-// Made by the start-up and handed to the mode routine; the run's main thread uses it.
+// Made by the start-up and handed to the mode routine; the run's main thread uses it. The
+// console's streams and whether standard error is a terminal are as Console takes them.
 class RunContext {
  public:
-  explicit RunContext(RunSettings settings = {}, std::FILE* out = stdout, std::FILE* err = stderr)
-      : console(out, err), settings(settings), hashing(settings.hash_slot_size) {}
+  explicit RunContext(RunSettings settings = {}, std::FILE* out = stdout, std::FILE* err = stderr,
+                      std::optional<bool> err_is_terminal = std::nullopt)
+      : console(out, err, err_is_terminal), settings(settings), hashing(settings.hash_slot_size) {}
 
   Console console;
   const RunSettings settings;

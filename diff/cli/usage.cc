@@ -1,7 +1,9 @@
 #include "diff/cli/usage.h"
 
 #include <cstdio>
+#include <string>
 
+#include "diff/cli/help_text.h"
 #include "diff/report/console.h"
 #include "platform/version.h"
 
@@ -97,14 +99,17 @@ void WriteListUsage(Console& console) {
   WriteFilterBlocksAndVerbose(console);
 }
 
+std::string VersionNumberText() {
+  const platform::VersionNumber& v = platform::kProductVersion;
+  char version[64];
+  std::snprintf(version, sizeof version, "%d.%d.%d.%d", v.major, v.minor, v.patch, v.build);
+  return version;
+}
+
 }  // namespace
 
 void printusage(param::modetype mode, Console& console) {
-  const platform::VersionNumber& v = platform::kProductVersion;
-  char version[96];
-  std::snprintf(version, sizeof version, "KumuloDiff version %d.%d.%d.%d\n\n", v.major, v.minor,
-                v.patch, v.build);
-  console.WriteOut(version);
+  console.WriteOut("KumuloDiff version " + VersionNumberText() + "\n\n");
   switch (mode) {
     case param::diff:
       WriteDiffUsage(console);
@@ -120,4 +125,10 @@ void printusage(param::modetype mode, Console& console) {
       break;
   }
   console.WriteOut("\n");
+}
+
+void PrintHelpPage(Console& console) { console.WriteOut(kHelpText); }
+
+void PrintVersion(Console& console) {
+  console.WriteOut("kumulodiff " + VersionNumberText() + "\n");
 }

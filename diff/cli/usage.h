@@ -1,4 +1,5 @@
-// The version line and the usage text of each mode, on standard output.
+// What the program says of itself on standard output: the version line and the usage text of
+// each mode, the help page, and the version.
 #pragma once
 
 #include "diff/cli/param.h"
@@ -6,3 +7,10 @@
 
 // The version line, then the usage of `mode` (of every mode for param::none).
 void printusage(param::modetype mode, Console& console);
+
+// The help page: every mode, switch and value grammar, the marks, the exit codes, examples. The
+// same text as the manual page (both are made from diff/doc/help_page.txt).
+void PrintHelpPage(Console& console);
+
+// "kumulodiff VERSION".
+void PrintVersion(Console& console);

@@ -1,5 +1,6 @@
 #include "diff/cli/value_grammar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <string_view>
@@ -44,6 +45,23 @@ bool SplitRange(std::wstring_view text, std::wstring& first, std::wstring& secon
   return true;
 }
 
+// What separates the names of a /hash value.
+constexpr const wchar_t* kHashNameSeparators = L",+;| \t\n\r\v\f";
+
+// The kind whose name is `name`, letter case aside; null for none.
+const HashFilter::HashKind* HashKindNamed(std::wstring_view name) {
+  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
+    const std::wstring_view lower = kind.lower;
+    if (name.size() == lower.size() &&
+        std::equal(name.begin(), name.end(), lower.begin(), [](wchar_t a, wchar_t b) {
+          return static_cast<wchar_t>(std::towlower(a)) == b;
+        })) {
+      return &kind;
+    }
+  }
+  return nullptr;
+}
+
 struct DateField {
   int width;
   int* value;
@@ -52,6 +70,8 @@ struct DateField {
 }  // namespace
 
 std::int64_t GetByteValue(const wchar_t* str) {
+  const bool empty = *str == L'\0';
+  bool digits = false;  // a unit letter alone ("ten" reads as T) is no count
   std::int64_t integer = 0;
   double fraction = 0;  // the fraction digits as a whole number
   int fraction_count = 0;
@@ -60,6 +80,7 @@ std::int64_t GetByteValue(const wchar_t* str) {
   for (; *str != L'\0'; ++str) {
     const wchar_t c = *str;
     if (IsDigit(c)) {
+      digits = true;
       if (point) {
         if (fraction_count == kFractionDigits) continue;
         fraction = fraction * 10 + (c - L'0');
@@ -80,6 +101,7 @@ std::int64_t GetByteValue(const wchar_t* str) {
       return -1;
     }
   }
+  if (!digits && !empty) return -1;
   std::int64_t whole;
   if (__builtin_mul_overflow(integer, multiplier, &whole)) return -1;
   if (!point) return whole;
@@ -91,23 +113,17 @@ std::int64_t GetByteValue(const wchar_t* str) {
   return result;
 }
 
-void process_sizestr(wchar_t* sizestr, param::paramdata& param) {
+bool process_sizestr(const wchar_t* sizestr, param::paramdata& param) {
   std::wstring low, high;
-  if (!SplitRange(sizestr, low, high)) {
-    param.sizemin = param.sizemax = -1;
-    param.sizefilter = false;
-    return;
-  }
-  param.sizemin = GetByteValue(low.c_str());
-  param.sizemax = GetByteValue(high.c_str());
-  if (param.sizemin < 0 || param.sizemax < 0) {
-    param.sizefilter = false;
-    return;
-  }
-  if (param.sizemin > 0 && param.sizemax > 0 && param.sizemin > param.sizemax) {
-    std::swap(param.sizemin, param.sizemax);
-  }
+  if (!SplitRange(sizestr, low, high)) return false;
+  std::int64_t min = GetByteValue(low.c_str());
+  std::int64_t max = GetByteValue(high.c_str());
+  if (min < 0 || max < 0) return false;
+  if (min > 0 && max > 0 && min > max) std::swap(min, max);
   param.sizefilter = true;
+  param.sizemin = min;
+  param.sizemax = max;
+  return true;
 }
 
 std::int64_t GetDateValue(const wchar_t* str) {
@@ -137,32 +153,37 @@ std::int64_t GetDateValue(const wchar_t* str) {
   return static_cast<std::int64_t>(utc);
 }
 
-void process_datestr(wchar_t* datestr, param::paramdata& param) {
-  constexpr FILETIME kInvalid = static_cast<FILETIME>(-1);
-  param.datestart = param.dateend = kInvalid;
-  std::wstring start, end;
-  param.datefilter = SplitRange(datestr, start, end);
-  if (!param.datefilter) return;
-  for (auto [text, bound] : {std::pair{&start, &param.datestart}, {&end, &param.dateend}}) {
-    const std::int64_t value = GetDateValue(text->c_str());
-    if (value == -1) {
-      param.datefilter = false;
-    } else {
-      *bound = static_cast<FILETIME>(value);
-    }
+bool process_datestr(const wchar_t* datestr, param::paramdata& param) {
+  std::wstring start_text, end_text;
+  if (!SplitRange(datestr, start_text, end_text)) return false;
+  FILETIME bounds[2];
+  const std::wstring* texts[2] = {&start_text, &end_text};
+  for (int i = 0; i < 2; ++i) {
+    const std::int64_t value = GetDateValue(texts[i]->c_str());
+    // A side that holds text but no year ("yesterday") would be open, filtering nothing.
+    if (value == -1 || (value == 0 && !texts[i]->empty())) return false;
+    bounds[i] = static_cast<FILETIME>(value);
   }
-  if (param.datefilter && param.datestart != 0 && param.dateend != 0 &&
-      param.datestart > param.dateend) {
-    std::swap(param.datestart, param.dateend);
-  }
+  if (bounds[0] != 0 && bounds[1] != 0 && bounds[0] > bounds[1]) std::swap(bounds[0], bounds[1]);
+  param.datefilter = true;
+  param.datestart = bounds[0];
+  param.dateend = bounds[1];
+  return true;
 }
 
-void process_hashstr(const wchar_t* hashstr, param::paramdata& param) {
+std::optional<std::wstring> process_hashstr(const wchar_t* hashstr, param::paramdata& param) {
   const std::wstring_view text(hashstr);
-  for (const HashFilter::HashKind& kind : HashFilter::kHashKinds) {
-    if (text.find(kind.lower) != std::wstring_view::npos ||
-        text.find(kind.upper) != std::wstring_view::npos) {
-      param.hash |= kind.bit;
-    }
+  std::uint32_t bits = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find_first_of(kHashNameSeparators, start), text.size());
+    const std::wstring_view name = text.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    const HashFilter::HashKind* kind = HashKindNamed(name);
+    if (!kind) return std::wstring(name);
+    bits |= kind->bit;
   }
+  if (bits == 0) return std::wstring(text);
+  param.hash |= bits;
+  return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "diff/local/local_side.h"
 #include "diff/remote/remote_side.h"
 #include "diff/report/diff_report.h"
+#include "diff/report/json_diff.h"
 #include "diff/report/mode_lines.h"
 #include "diff/select/target.h"
 
@@ -35,49 +36,99 @@ std::string_view SideWithTwins(const entrypair& pair, const param::paramdata& pa
 // different things, never a pair.
 bool OfOneKind(const entrypair& pair) { return pair.local->isdir == pair.remote->isdir; }
 
-void AddPair(DiffReport& report, PairComparison& comparison, const param::paramdata& param,
-             Console& console, std::wstring_view name, entrypair& pair, std::size_t counter) {
+// The outcome of a name with an entry on one side only (the other is null).
+NameOutcome OneSided(std::wstring_view name, const Entry* local, const Entry* remote) {
+  NameOutcome outcome;
+  outcome.mark = local ? Mark::local_only : Mark::remote_only;
+  outcome.name = name;
+  outcome.local = local;
+  outcome.remote = remote;
+  return outcome;
+}
+
+void AddPair(std::vector<NameOutcome>& outcomes, PairComparison& comparison,
+             const param::paramdata& param, Console& console, std::wstring_view name,
+             entrypair& pair, std::size_t counter) {
   if (const std::string_view twins = SideWithTwins(pair, param); !twins.empty()) {
     console.ReportIncomplete("cannot compare " + WideChartoUTF8(std::wstring(name)) +
                              ": more than one " + std::string(twins) + " entry has this name\n");
-    report.Add(Mark::differ, name);
+    outcomes.push_back({Mark::differ, name, pair.local, pair.remote, {}, true});
   } else if (!OfOneKind(pair)) {
-    report.Add(Mark::local_only, name);
-    report.Add(Mark::remote_only, name);
+    outcomes.push_back(OneSided(name, pair.local, nullptr));
+    outcomes.push_back(OneSided(name, nullptr, pair.remote));
   } else {
-    report.Add(comparison.Compare(name, *pair.local, *pair.remote, counter), name);
+    const Mark mark = comparison.Compare(name, *pair.local, *pair.remote, counter);
+    const PairFindings& findings = comparison.LastFindings();
+    outcomes.push_back({mark, name, pair.local, pair.remote, findings, findings.digest_missing});
   }
 }
 
-DiffReport CompareAll(PairComparison& comparison, const param::paramdata& param, Console& console,
-                      PairTable& table) {
-  DiffReport report;
+std::vector<NameOutcome> CompareAll(PairComparison& comparison, const param::paramdata& param,
+                                    Console& console, PairTable& table) {
+  std::vector<NameOutcome> outcomes;
   std::size_t counter = 0;
   for (auto& [name, pair] : table) {
     ++counter;  // every name counts, also the empty one that gets no line
     if (pair.local && pair.remote) {
-      AddPair(report, comparison, param, console, name, pair, counter);
-    } else if (pair.local) {
-      report.Add(Mark::local_only, name);
-    } else if (pair.remote) {
-      report.Add(Mark::remote_only, name);
+      AddPair(outcomes, comparison, param, console, name, pair, counter);
+    } else if (pair.local || pair.remote) {
+      outcomes.push_back(OneSided(name, pair.local, pair.remote));
     }
   }
-  return report;
+  return outcomes;
 }
+
+// One diff run: both searches, the comparison of every name, counted in the report. The
+// outcomes point into the run's pairing table, which lives as long as the run.
+class DiffRun {
+ public:
+  DiffRun(RunContext& run, RemoteStore& store, param::paramdata& param)
+      : run_(run), local_(run), remote_(store, run), param_(param), compared_(param) {
+    // JSON Lines carry every size and time themselves; a verbose block would break them.
+    compared_.verbose = param.verbose && !param.json;
+  }
+
+  std::vector<NameOutcome> Compare() {
+    table_ = SearchBothSides(local_, remote_, param_);
+    PairComparison comparison(local_, remote_, compared_, run_.console, table_.size());
+    std::vector<NameOutcome> outcomes = CompareAll(comparison, param_, run_.console, table_);
+    for (const NameOutcome& outcome : outcomes) report_.Add(outcome.mark, outcome.name);
+    return outcomes;
+  }
+
+  std::vector<std::wstring> TextLines() {
+    Compare();
+    return report_.TakeLines();
+  }
+
+  std::vector<std::string> JsonLines() {
+    const std::size_t reports_before = run_.console.IncompleteReports();
+    const std::vector<NameOutcome> outcomes = Compare();
+    const bool incomplete = run_.console.IncompleteReports() > reports_before;
+    return JsonDiffLines(outcomes, local_, remote_, param_, incomplete ? 2 : report_.ExitCode());
+  }
+
+  int ExitCode() const { return report_.ExitCode(); }
+
+ private:
+  RunContext& run_;
+  LocalSide local_;
+  RemoteSide remote_;
+  param::paramdata& param_;
+  param::paramdata compared_;  // the comparison's parameters
+  PairTable table_;
+  DiffReport report_;
+};
 
 }  // namespace
 
 int diffKumulo(RunContext& run, RemoteStore& store, param::paramdata& param) {
-  LocalSide local(run);
-  RemoteSide remote(store, run);
-  DiffReport report;
-  const int printed = PrintModeLines(run.console, [&] {
-    PairTable table = SearchBothSides(local, remote, param);
-    PairComparison comparison(local, remote, param, run.console, table.size());
-    report = CompareAll(comparison, param, run.console, table);
-    return report.TakeLines();
-  });
+  DiffRun diff(run, store, param);
+  const int printed = param.json
+                          ? PrintModeLines(run.console, std::function<std::vector<std::string>()>(
+                                                            [&] { return diff.JsonLines(); }))
+                          : PrintModeLines(run.console, std::function<std::vector<std::wstring>()>(
+                                                            [&] { return diff.TextLines(); }));
   // A report that misses a test cannot say how the trees differ: 2 goes before 10, 11 and 12.
-  return printed != 0 ? printed : report.ExitCode();
+  return printed != 0 ? printed : diff.ExitCode();
 }

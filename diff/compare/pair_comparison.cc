@@ -14,11 +14,15 @@ PairComparison::PairComparison(Side& local_side, Side& remote_side, const param:
 
 Mark PairComparison::Compare(std::wstring_view name, Entry& local, Entry& remote,
                              std::size_t counter) {
-  if (param_.ignoresize && param_.ignoretime) return Mark::unchecked;
+  findings_ = {};
+  // Sizes and times both ignored leave the digests, when asked for, as the one test.
+  if (param_.ignoresize && param_.ignoretime && hash_ == 0) return Mark::unchecked;
   if (param_.verbose) console_.WriteOut(L"\n" + std::wstring(name) + L"\n");
   // Both tests run, so that a verbose block shows both even when the sizes differ.
   const bool same_size = SameSize(local, remote);
   const bool same_time = SameTime(local, remote);
+  findings_.size_differs = !same_size;
+  findings_.time_differs = !same_time;
   bool same = same_size && same_time;
   if (same && hash_ != 0) same = SameDigests(local, remote, counter);
   return same ? Mark::same : Mark::differ;
@@ -46,7 +50,7 @@ bool PairComparison::SameTime(const Entry& local, const Entry& remote) const {
 }
 
 bool PairComparison::SameDigests(Entry& local, Entry& remote, std::size_t counter) {
-  console_.WriteErr(std::to_string(counter) + "/" + std::to_string(total_) + "\n");
+  console_.WriteChatter(std::to_string(counter) + "/" + std::to_string(total_) + "\n");
   const std::optional<std::wstring> local_text = Digests(local_side_, local);
   const std::optional<std::wstring> remote_text = Digests(remote_side_, remote);
   local.hashtext = local_text.value_or(L"");
@@ -55,12 +59,13 @@ bool PairComparison::SameDigests(Entry& local, Entry& remote, std::size_t counte
     console_.WriteOut(L"left  hash" + local.hashtext + L"right hash" + remote.hashtext);
   }
   // A digest that could not be had matches nothing, not even another that could not be had.
+  findings_.digest_missing = !local_text || !remote_text;
   return local_text && remote_text && *local_text == *remote_text;
 }
 
 std::optional<std::wstring> PairComparison::Digests(Side& side, const Entry& entry) {
   if (entry.isdir) return std::wstring();
-  console_.WriteErr(" " + std::string(side.Label()) + " hash check:" + WideChartoUTF8(entry.name) +
-                    "\n");
+  console_.WriteChatter(" " + std::string(side.Label()) +
+                        " hash check:" + WideChartoUTF8(entry.name) + "\n");
   return side.Digest(entry, hash_);
 }

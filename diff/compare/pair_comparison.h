@@ -23,7 +23,8 @@ class PairComparison {
 
   // The mark of the pair of `local` and `remote` (of one kind: both files or both directories),
   // the `counter`th name of the run:
-  // - unchecked when param ignores both sizes and times, and nothing else happens;
+  // - unchecked when param ignores both sizes and times and asks for no digests, and nothing
+  //   else happens (with digests, they are the one test);
   // - else sizes (not for directories) and times are compared unless ignored: the local time cut
   //   to whole seconds, as the service states its times, the remote time as it is;
   // - when both found the pair the same and param.hash is set, the digests of both sides are
@@ -36,6 +37,8 @@ class PairComparison {
   // each test made: "left  size: ", "right size: ", "left  time: ", "right time: " (the times
   // as filetimestr shows them), and "left  hash" + hash text, "right hash" + hash text.
   Mark Compare(std::wstring_view name, Entry& local, Entry& remote, std::size_t counter);
+  // What the last Compare's tests found (all false for a pair left unchecked).
+  const PairFindings& LastFindings() const { return findings_; }
 
  private:
   bool SameSize(const Entry& local, const Entry& remote) const;
@@ -49,4 +52,5 @@ class PairComparison {
   Console& console_;
   const HashFilter::Hash hash_;
   const std::size_t total_;
+  PairFindings findings_;
 };

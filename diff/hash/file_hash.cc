@@ -39,11 +39,15 @@ std::optional<std::wstring> FileHash(const fileentry& entry, HashFilter::Hash ha
     if (count < 0) return CannotRead(console, absolutepath, errno, shown);
     filter.rdbuf()->Commit(count);
     processed += count;
-    const std::string progress = ProgressLine(processed, size, platform::TickCountMs() - start);
-    shown = true;
+    std::string progress;
+    if (console.ShowsProgress()) {
+      progress = ProgressLine(processed, size, platform::TickCountMs() - start);
+      shown = true;
+    }
     // The last line goes out with the closing text in one write: a small file costs one.
     if (count < static_cast<std::int64_t>(room.size())) {
-      console.WriteErr(progress + "\ndone.\n");
+      console.WriteErr(progress);
+      console.WriteChatter("\ndone.\n");
       break;
     }
     console.WriteErr(progress);

@@ -19,20 +19,19 @@ struct HashKind {
   Hash bit;
   const char* name;      // as echoed after " hash: "
   const char* label;     // before the digest in a hash text
-  const wchar_t* lower;  // the two spellings recognised after /hash
-  const wchar_t* upper;
+  const wchar_t* lower;  // the name after /hash (any letter case), in JSON and in help texts
   const char* algorithm;  // the crypto library's name of the algorithm
   int cost;               // CPU time per byte relative to SHA-1, as OpenSSL takes on x86-64
 };
 
 // Every kind once, in the order in which they are always shown.
 inline constexpr HashKind kHashKinds[] = {
-    {MD5, "MD5", "MD5:", L"md5", L"MD5", "MD5", 26},
-    {SHA1, "SHA1", "SHA1:", L"sha1", L"SHA1", "SHA1", 10},
-    {SHA256, "SHA256", "SHA256:", L"sha256", L"SHA256", "SHA256", 11},
-    {SHA384, "SHA384", "SHA384:", L"sha384", L"SHA384", "SHA384", 19},
-    {SHA512, "SHA512", "SHA512:", L"sha512", L"SHA512", "SHA512", 18},
-    {RIPEMD160, "RIPEMD160", "RIPEMD160:", L"ripemd160", L"RIPEMD160", "RIPEMD160", 60},
+    {MD5, "MD5", "MD5:", L"md5", "MD5", 26},
+    {SHA1, "SHA1", "SHA1:", L"sha1", "SHA1", 10},
+    {SHA256, "SHA256", "SHA256:", L"sha256", "SHA256", 11},
+    {SHA384, "SHA384", "SHA384:", L"sha384", "SHA384", 19},
+    {SHA512, "SHA512", "SHA512:", L"sha512", "SHA512", 18},
+    {RIPEMD160, "RIPEMD160", "RIPEMD160:", L"ripemd160", "RIPEMD160", 60},
 };
 
 // The mask of every kind.

@@ -28,3 +28,11 @@ std::wstring HashText(HashFilter::hashfilter& filter, std::uint32_t mask) {
   }
   return UTF8toWideChar(text);
 }
+
+std::string DigestOf(const std::wstring& hashtext, const HashFilter::HashKind& kind) {
+  const std::wstring label = L"\n" + UTF8toWideChar(kind.label);
+  const std::size_t at = hashtext.find(label);
+  if (at == std::wstring::npos) return "";
+  const std::size_t start = at + label.size();
+  return WideChartoUTF8(hashtext.substr(start, hashtext.find(L'\n', start) - start));
+}

@@ -40,17 +40,19 @@ std::optional<std::wstring> RemoteFileHash(RemoteStore& store, const std::string
   for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
     HashFilter::hashfilter filter(hashtype, run.hashing);
     const std::uint64_t start = platform::TickCountMs();
-    console.WriteErr("download...\n");
+    console.WriteChatter("download...\n");
     console.FlushErr();  // before the wait, and before the download's own lines
     last = store.Fetch(fileid, filesize, filter, [&](std::int64_t done) {
-      console.WriteErr(ProgressLine(done, filesize, platform::TickCountMs() - start));
+      if (console.ShowsProgress()) {
+        console.WriteErr(ProgressLine(done, filesize, platform::TickCountMs() - start));
+      }
     });
     if (last.outcome != Download::complete) {
       console.WriteErr("\ndownload failed. \n");
       if (!WorthAnotherAttempt(last.outcome, silent)) break;
       continue;
     }
-    console.WriteErr("\ndone.\n");
+    console.WriteChatter("\ndone.\n");
     // A digest that failed (a buffer that could not be had) leaves the stream failed.
     if (!filter.flush()) return std::nullopt;
     return HashText(filter, hashtype);

@@ -1,9 +1,13 @@
 #include "diff/local/local_side.h"
 
 #include "diff/hash/file_hash.h"
+#include "diff/local/disk_path.h"
 #include "diff/local/local_walk.h"
+#include "diff/select/directory_hint.h"
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
+#include "platform/dir_search.h"
+#include "platform/local_name.h"
 
 std::vector<Entry> LocalSide::Search(param::paramdata& param) {
   const TargetSplit split = SplitTarget(param.local);
@@ -28,9 +32,23 @@ std::vector<Entry> LocalSide::Search(param::paramdata& param) {
                   i, entries);
   }
   selection.WriteMatchCount(Label(), entries.size());
+  if (NamesOnePath(param.local, split) &&
+      platform::DirectoryIdentity(DiskPath(split.basepath + split.target))) {
+    WriteDirectoryHint(param.local, run_.console);
+  }
   return entries;
 }
 
 std::optional<std::wstring> LocalSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
   return FileHash(files_[entry.index], kinds, handles_, run_);
+}
+
+std::wstring LocalSide::SlashPath(const Entry& entry) const {
+  const platform::LocalPath& disk = files_[entry.index].diskpath;
+  std::string path = disk.name;
+  // The walk's root has no parent; its own name is the base path, which the path leaves out.
+  for (const platform::DiskDirectory* d = disk.directory.get(); d && d->parent(); d = d->parent()) {
+    path.insert(0, d->name() + "/");
+  }
+  return platform::LocalNameToWide(path);
 }

@@ -22,6 +22,8 @@ class LocalSide final : public Side {
   std::vector<Entry> Search(param::paramdata& param) override;
   // FileHash of the entry's file, through the directories kept open between files.
   std::optional<std::wstring> Digest(const Entry& entry, HashFilter::Hash kinds) override;
+  // The names from the walk's base to the entry, as the disk holds them.
+  std::wstring SlashPath(const Entry& entry) const override;
 
  private:
   RunContext& run_;

@@ -1,7 +1,10 @@
 #include "diff/remote/remote_side.h"
 
+#include <algorithm>
+
 #include "diff/hash/remote_hash.h"
 #include "diff/remote/vault_store.h"
+#include "diff/select/directory_hint.h"
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
 
@@ -42,12 +45,14 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   items_ = server_.listKumuloDir(split.basepath, recursion);
   const BasePrefix base(split.basepath);
   std::vector<Entry> entries;
+  bool names_a_folder = false;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const KumuloFileItem& item = items_[i];
     const std::wstring display = item.namepath();
     const std::wstring in_view = ViewPath(display);
     const std::wstring rel = base.RelativePath(display, in_view);
     const bool folder = item.id.empty();
+    names_a_folder = names_a_folder || (folder && rel == split.target);
     Found found{.match_path = rel,
                 .list_path = folder ? rel + L'\\' : rel,
                 .name = item.name,
@@ -60,9 +65,19 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
     selection.Add(std::move(found), i, entries);
   }
   selection.WriteMatchCount(Label(), entries.size());
+  if (names_a_folder && NamesOnePath(param.remote, split)) {
+    WriteDirectoryHint(param.remote, run_.console);
+  }
   return entries;
 }
 
 std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
   return RemoteItemHash(store_, items_[entry.index], kinds, run_);
+}
+
+std::wstring RemoteSide::SlashPath(const Entry& entry) const {
+  std::wstring path = entry.listname;
+  if (path.ends_with(L'\\')) path.pop_back();
+  std::replace(path.begin(), path.end(), L'\\', L'/');
+  return path;
 }

@@ -24,6 +24,9 @@ class RemoteSide final : public Side {
   std::vector<Entry> Search(param::paramdata& param) override;
   // RemoteItemHash of the entry's file.
   std::optional<std::wstring> Digest(const Entry& entry, HashFilter::Hash kinds) override;
+  // The listname with "/" for its backslashes, a folder's last one left out: on the remote side a
+  // backslash always separates.
+  std::wstring SlashPath(const Entry& entry) const override;
 
  private:
   RemoteStore& store_;

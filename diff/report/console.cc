@@ -18,8 +18,10 @@ constexpr std::size_t kOutBlock = 64 << 10;
 
 }  // namespace
 
-Console::Console(std::FILE* out, std::FILE* err)
-    : out_(out), err_(err), err_in_blocks_(!platform::IsTerminal(fileno(err))) {
+Console::Console(std::FILE* out, std::FILE* err, std::optional<bool> err_is_terminal)
+    : out_(out),
+      err_(err),
+      err_in_blocks_(!err_is_terminal.value_or(platform::IsTerminal(fileno(err)))) {
   if (err_in_blocks_) err_pending_.reserve(kErrBlock + 4096);
 }
 
@@ -48,6 +50,14 @@ void Console::WriteErr(std::string_view utf8) {
 
 void Console::WriteErr(const std::wstring& text) { WriteErr(WideChartoUTF8(text)); }
 
+void Console::WriteChatter(std::string_view utf8) {
+  if (!quiet_) WriteErr(utf8);
+}
+
+void Console::WriteChatter(const std::wstring& text) {
+  if (!quiet_) WriteErr(text);
+}
+
 void Console::PrintErr(const char* format, ...) {
   char line[512];
   std::va_list args;
@@ -73,10 +83,18 @@ void Console::ReportIncomplete(std::string_view line) {
   WriteErr(line);
 }
 
-void Console::WriteLines(const std::vector<std::wstring>& lines) {
+namespace {
+
+std::string Bytes(const std::wstring& line) { return WideChartoUTF8(line); }
+const std::string& Bytes(const std::string& line) { return line; }
+
+}  // namespace
+
+template <class Line>
+void Console::WriteLines(const std::vector<Line>& lines) {
   std::string block;
-  for (const std::wstring& line : lines) {
-    block += WideChartoUTF8(line);
+  for (const Line& line : lines) {
+    block += Bytes(line);
     block += '\n';
     if (block.size() >= kOutBlock) {
       WriteOut(block);
@@ -86,7 +104,8 @@ void Console::WriteLines(const std::vector<std::wstring>& lines) {
   WriteOut(block);
 }
 
-int Console::FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before) {
+template <class Line>
+int Console::WriteListing(const std::vector<Line>& lines, std::size_t reports_before) {
   FlushErr();
   WriteLines(lines);
   if (const int error = FinishOut()) {
@@ -94,4 +113,12 @@ int Console::FinishListing(const std::vector<std::wstring>& lines, std::size_t r
   }
   FlushErr();
   return IncompleteReports() > reports_before ? 2 : 0;
+}
+
+int Console::FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before) {
+  return WriteListing(lines, reports_before);
+}
+
+int Console::FinishListing(const std::vector<std::string>& lines, std::size_t reports_before) {
+  return WriteListing(lines, reports_before);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +13,12 @@
 // Owned by the run; used by its main thread only.
 class Console {
  public:
-  // Writes to `out` and `err`, which it does not own. When `err` is not a terminal, its lines are
-  // collected and written in blocks: the same bytes in far fewer writes. On a terminal every
-  // write goes out at once.
-  explicit Console(std::FILE* out = stdout, std::FILE* err = stderr);
+  // Writes to `out` and `err`, which it does not own. `err_is_terminal` says whether someone
+  // watches `err` on a terminal; when not given, `err` itself is asked. When it is not a
+  // terminal, its lines are collected and written in blocks (the same bytes in far fewer writes),
+  // and progress redraws are dropped. On a terminal every write goes out at once.
+  explicit Console(std::FILE* out = stdout, std::FILE* err = stderr,
+                   std::optional<bool> err_is_terminal = std::nullopt);
   // Writes out what standard error has collected.
   ~Console();
   Console(const Console&) = delete;
@@ -27,6 +30,17 @@ class Console {
   void WriteErr(const std::wstring& text);
   // printf-style line on standard error (numbers use the locale's decimal separator).
   void PrintErr(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // A quiet run (/quiet, -q) drops its chatter; errors and warnings still go out.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // A line on standard error that tells how the run goes (switch echoes, the search's lines, hash
+  // checks, "download...", "done."): written as WriteErr does, unless the run is quiet.
+  void WriteChatter(std::string_view utf8);
+  void WriteChatter(const std::wstring& text);
+  // Whether progress redraws (lines ending in "\r" that the next one overwrites) are worth
+  // making: only for someone watching standard error on a terminal, in a run that is not quiet.
+  // Callers skip their progress lines when not.
+  bool ShowsProgress() const { return !err_in_blocks_ && !quiet_; }
 
   // Writes out what standard error has collected. Call it before anything that waits (on the
   // network, on input) and before writing standard output, so that lines keep their order.
@@ -47,14 +61,20 @@ class Console {
   // output: ..."). Returns 2 when anything was reported with ReportIncomplete since
   // IncompleteReports() was `reports_before`, and 0 otherwise.
   int FinishListing(const std::vector<std::wstring>& lines, std::size_t reports_before);
+  // The same for lines that are bytes already, written as they are.
+  int FinishListing(const std::vector<std::string>& lines, std::size_t reports_before);
 
  private:
   void Write(std::FILE* stream, std::string_view utf8);
-  void WriteLines(const std::vector<std::wstring>& lines);
+  template <class Line>
+  int WriteListing(const std::vector<Line>& lines, std::size_t reports_before);
+  template <class Line>
+  void WriteLines(const std::vector<Line>& lines);
 
   std::FILE* const out_;
   std::FILE* const err_;
   const bool err_in_blocks_;
+  bool quiet_ = false;
   std::string err_pending_;
   int out_error_ = 0;  // errno of the first write to standard output that failed
   std::size_t incomplete_ = 0;

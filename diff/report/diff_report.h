@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diff/select/entry.h"
+
 // What the comparison found for one name.
 enum class Mark {
   local_only,   // "(L )"
@@ -15,6 +17,26 @@ enum class Mark {
   same,         // "(==)": both sides, the same by every test made
   differ,       // "(<>)": both sides, a test found them different or could not be made
   unchecked,    // "(++)": both sides, nothing compared (sizes and times both ignored)
+};
+
+// What the tests of a pair found besides its mark: which ones found the sides different, and
+// whether a digest could not be had.
+struct PairFindings {
+  bool size_differs = false;
+  bool time_differs = false;
+  bool digest_missing = false;
+};
+
+// What the comparison found for one name: the entries of both sides (null for a side without
+// one; they belong to the run's pairing table) and what the tests of a pair found. `failed`: a
+// test could not be made (a digest missing, more than one entry of the name on a side).
+struct NameOutcome {
+  Mark mark = Mark::differ;
+  std::wstring_view name;
+  const Entry* local = nullptr;
+  const Entry* remote = nullptr;
+  PairFindings findings;
+  bool failed = false;
 };
 
 class DiffReport {

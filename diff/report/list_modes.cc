@@ -5,19 +5,28 @@
 #include "diff/hash/hash_report.h"
 #include "diff/local/local_side.h"
 #include "diff/remote/remote_side.h"
+#include "diff/report/json_listing.h"
 #include "diff/report/mode_lines.h"
+#include "diff/report/sum_listing.h"
 
-std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console& console) {
+std::vector<Entry> HashedEntries(Side& side, param::paramdata& param, Console& console) {
   std::vector<Entry> entries = side.Search(param);
-  std::vector<std::wstring> lines;
-  lines.reserve(entries.size());
   std::size_t counter = 0;
   for (Entry& entry : entries) {
     ++counter;
     if (!entry.isdir && param.hash != 0) {
-      console.WriteErr(HashCheckLine(counter, entries.size(), entry.name));
+      console.WriteChatter(HashCheckLine(counter, entries.size(), entry.name));
       entry.hashtext = side.Digest(entry, static_cast<HashFilter::Hash>(param.hash)).value_or(L"");
     }
+  }
+  return entries;
+}
+
+std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console& console) {
+  std::vector<Entry> entries = HashedEntries(side, param, console);
+  std::vector<std::wstring> lines;
+  lines.reserve(entries.size());
+  for (Entry& entry : entries) {
     std::wstring line = std::move(entry.listname);
     line += entry.detail;
     line += entry.hashtext;
@@ -27,12 +36,33 @@ std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console
   return lines;
 }
 
+namespace {
+
+int PrintListing(RunContext& run, Side& side, param::paramdata& param) {
+  Console& console = run.console;
+  if (param.json) {
+    return PrintModeLines(console, std::function<std::vector<std::string>()>([&] {
+                            return JsonListingLines(side, HashedEntries(side, param, console),
+                                                    param);
+                          }));
+  }
+  if (param.sum) {
+    return PrintModeLines(console, std::function<std::vector<std::string>()>([&] {
+                            return SumLines(side, HashedEntries(side, param, console), param);
+                          }));
+  }
+  return PrintModeLines(console, std::function<std::vector<std::wstring>()>(
+                                     [&] { return ListLines(side, param, console); }));
+}
+
+}  // namespace
+
 int listLocal(RunContext& run, param::paramdata& param) {
   LocalSide side(run);
-  return PrintModeLines(run.console, [&] { return ListLines(side, param, run.console); });
+  return PrintListing(run, side, param);
 }
 
 int listKumulo(RunContext& run, RemoteStore& store, param::paramdata& param) {
   RemoteSide side(store, run);
-  return PrintModeLines(run.console, [&] { return ListLines(side, param, run.console); });
+  return PrintListing(run, side, param);
 }

@@ -3,9 +3,10 @@
 #include "diff/remote/kumulo_server.h"
 #include "diff/select/target.h"
 
-int PrintModeLines(Console& console, const std::function<std::vector<std::wstring>()>& make_lines) {
+template <class Line>
+int PrintModeLines(Console& console, const std::function<std::vector<Line>()>& make_lines) {
   const std::size_t reports_before = console.IncompleteReports();
-  std::vector<std::wstring> lines;
+  std::vector<Line> lines;
   try {
     lines = make_lines();
   } catch (const InvalidTargetError& error) {
@@ -18,3 +19,6 @@ int PrintModeLines(Console& console, const std::function<std::vector<std::wstrin
   }
   return console.FinishListing(lines, reports_before);
 }
+
+template int PrintModeLines(Console&, const std::function<std::vector<std::wstring>()>&);
+template int PrintModeLines(Console&, const std::function<std::vector<std::string>()>&);

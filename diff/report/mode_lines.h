@@ -12,4 +12,6 @@
 // (InvalidTargetError) writes its line to standard error, prints nothing and returns 1. A remote
 // search that could not be made (RemoteSearchError) writes its reason as incomplete output and
 // prints nothing: 2.
-int PrintModeLines(Console& console, const std::function<std::vector<std::wstring>()>& make_lines);
+// The lines are wide text (written as UTF-8) or bytes (written as they are).
+template <class Line>
+int PrintModeLines(Console& console, const std::function<std::vector<Line>()>& make_lines);

@@ -9,9 +9,9 @@ namespace {
 // The target's pattern is compiled after the lines that say what is searched for.
 const std::wstring& EchoedPattern(Console& console, const std::wstring& pattern, bool recursion,
                                   const std::wstring& base) {
-  console.WriteErr(L"target " + pattern + L"\n");
-  console.WriteErr(recursion ? "recursion 1\n" : "recursion 0\n");
-  console.WriteErr(L"...loading " + base + L"\n");
+  console.WriteChatter(L"target " + pattern + L"\n");
+  console.WriteChatter(recursion ? "recursion 1\n" : "recursion 0\n");
+  console.WriteChatter(L"...loading " + base + L"\n");
   return pattern;
 }
 
@@ -70,5 +70,5 @@ bool Selection::MatchesOrReport(const Found& found) const {
 }
 
 void Selection::WriteMatchCount(const char* label, std::size_t count) const {
-  console_.WriteErr(std::string(label) + " match " + std::to_string(count) + "\n");
+  console_.WriteChatter(std::string(label) + " match " + std::to_string(count) + "\n");
 }

@@ -107,8 +107,12 @@ class NamesTest(BadInputTest):
         cases = [
             (["list", b"/odd/a\xff"], 0, "", "remote match 0\n"),
             (["list", b"/\xff/"], 2, "", "remote folder not found: \\\ufffd\\\n"),
-            (["list", b"/twins/", b"/hash", b"\xff", b"/size", b"\xff", b"/date", b"\xff"], 0,
-             "x\\\nx\\y\n", "remote match 2\n"),
+            # A value that does not read ends the run, naming it as it can be shown.
+            (["list", b"/twins/", b"/hash", b"\xff", b"/size", b"\xff", b"/date", b"\xff"], 1,
+             "", "invalid value for /hash: \ufffd (known: md5, sha1, sha256, sha384, sha512,"
+                 " ripemd160)\n"),
+            (["list", b"/twins/", b"/size", b"\xff-"], 1, "", "invalid value for /size: \ufffd-"),
+            (["list", b"/twins/", b"/date", b"\xff-"], 1, "", "invalid value for /date: \ufffd-"),
             (["list", b"\xff", b"/regex", b"/remotebase", b"/odd/"], 0, "", "remote match 0\n"),
             (["diff", local, b"/twins\xff/"], 2, "", "remote folder not found: \\twins\ufffd\\\n"),
             # A base without a separator is a prefix of the names in the working directory.

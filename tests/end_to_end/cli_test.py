@@ -56,7 +56,7 @@ class UsageTest(unittest.TestCase):
     def test_a_target_without_a_free_slot_is_illegal(self):
         code, out, err = run("diff", "a", "b", "c")
         self.assertEqual(code, 1)
-        self.assertEqual(err, "illegal argument\n")
+        self.assertEqual(err, "illegal argument: c\n")
         self.assertTrue(out.startswith(VERSION_LINE + "KumuloDiff diff "))
 
 
@@ -80,15 +80,26 @@ class EchoTest(unittest.TestCase):
             " diff mode \n", " remote target:r\n", " local target:l\n"]))
 
     def test_maxthread_values(self):
-        for value, echo in [("500", "100"), ("2K", "100"), ("x", "-1"), ("0", "0"), ("3", "3")]:
+        for value, echo in [("500", "100"), ("2K", "100"), ("0", "0"), ("3", "3")]:
             with self.subTest(value=value):
                 _, err = run_past_command_line(self, "local", "t", "/maxthread", value)
                 self.assertEqual(err.splitlines()[0], " download thread max:" + echo)
 
-    def test_unreadable_values_echo_nothing(self):
-        _, err = run_past_command_line(self, "local", "t", "/size", "200", "/date", "20100101",
-                                       "/hash", "Md5")
-        self.assertEqual(err, " local list mode \n local target:t\n")
+    def test_values_that_do_not_read_end_the_run_before_it_connects(self):
+        for args, line in [
+            (["/size", "200"], "invalid value for /size: 200 (accepted: MIN-MAX with byte counts"
+                               " such as 200, 1.5K or 10M; either side may be left out)\n"),
+            (["/date", "20100101"], "invalid value for /date: 20100101 (accepted: START-END with"
+                                    " local date-times such as 2012/12/31 or 1980/01/01.12:00"
+                                    " that exist; either side may be left out)\n"),
+            (["/hash", "Md5", "/hash", "sha3"],
+             " hash: MD5 \ninvalid value for /hash: sha3 (known: md5, sha1, sha256, sha384,"
+             " sha512, ripemd160)\n"),
+            (["/maxthread", "x"], "invalid value for /maxthread: x (accepted: a count such as 4"
+                                  " or 20)\n"),
+        ]:
+            with self.subTest(args=args):
+                self.assertEqual(run("local", "t", *args), (1, "", line))
 
     def test_targets_and_output_are_utf8(self):
         _, err = run_past_command_line(self, "list", "\u00e9t\u00e9\\\U0001F600", "/remotebase",

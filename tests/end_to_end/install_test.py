@@ -1,6 +1,7 @@
-"""The install: `cmake --install` into a scratch prefix puts the program, the library with its
-version and SONAME, its public headers, a pkg-config file and a CMake package in place; a program
-outside the project builds against them both ways and runs, and so does the installed program."""
+"""The install: `cmake --install` into a scratch prefix puts the program with its manual page, bash
+completion and license, the library with its version and SONAME, its public headers, a pkg-config
+file and a CMake package in place; a program outside the project builds against them both ways and
+runs, and so does the installed program; the manual page renders and the completion loads."""
 import os
 import shutil
 import subprocess
@@ -47,6 +48,42 @@ class InstallTest(unittest.TestCase):
                      (LIBDIR, "cmake", "Kumulo", "KumuloConfig.cmake"),
                      (LIBDIR, "cmake", "Kumulo", "KumuloConfigVersion.cmake")]:
             self.assertTrue(os.path.isfile(self.installed(*path)), path)
+
+    def test_manual_page_renders_as_the_help_page_reads(self):
+        page = self.installed("share", "man", "man1", "kumulodiff.1")
+        shown = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-P", "cat", page],
+                               capture_output=True, text=True, timeout=60,
+                               env={**os.environ, "MANWIDTH": "80"})
+        self.assertEqual((shown.returncode, shown.stderr), (0, ""))
+        help_page = "\n" + run(self.installed("bin", "kumulodiff"), "--help").stdout
+        for section in ["NAME", "SYNOPSIS", "SWITCHES", "JSON OUTPUT", "SUM OUTPUT", "EXIT STATUS"]:
+            self.assertIn("\n" + section + "\n", help_page)
+            self.assertIn("\n" + section + "\n", shown.stdout)
+        self.assertRegex(shown.stdout, r"kumulodiff\s+-\s+compare\s+a\s+local")
+        self.assertIn("/ignoresize", shown.stdout)
+
+    def test_bash_completion_loads_and_completes(self):
+        script = self.installed("share", "bash-completion", "completions", "kumulodiff")
+        cases = [("kumulodiff ", ["--help", "--version", "-h", "diff", "help", "list", "local"]),
+                 ("kumulodiff diff a b /ign", ["/ignoresize", "/ignoretime"]),
+                 ("kumulodiff list x -js", ["-json"]),
+                 ("kumulodiff local x /hash SHA", ["sha1", "sha256", "sha384", "sha512"]),
+                 ("kumulodiff list x /size ", [])]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                words = line.split(" ")
+                program = ("source \"$1\"; complete -p kumulodiff >/dev/null || exit 3;"
+                           " COMP_WORDS=(\"${@:2}\"); COMP_CWORD=$(($# - 2)); _kumulodiff;"
+                           " printf '%s\\n' \"${COMPREPLY[@]}\"")
+                shown = run("bash", "--norc", "--noprofile", "-c", program, "bash", script,
+                            *words)
+                self.assertEqual(sorted(filter(None, shown.stdout.split("\n"))), expected)
+
+    def test_license_is_installed(self):
+        with open(self.installed("share", "doc", "KumuloDiff", "LICENSE"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("MIT License\n"))
+        self.assertIn("The KumuloDiff developers", text)
 
     def test_library_names_its_major_version(self):
         dynamic = run("readelf", "-d", self.installed(LIBDIR, "libkumulo.so.1.0.0")).stdout

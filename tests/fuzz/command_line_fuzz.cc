@@ -2,12 +2,15 @@
 // program's entry point does, and reads it as a command line. Each argument also goes through the
 // value grammars on its own, and the targets of a command line that is accepted are split and
 // compiled into matchers and matched against every argument. What must hold for any input: the
-// grammars' results stay in their ranges, a split keeps the parts of its target, and a target
-// that is not a regular expression matches its own text.
+// grammars' results stay in their ranges, a value that does not read changes nothing and a /hash
+// value names the piece that does not read, a split keeps the parts of its target, and a target
+// that is not a regular expression matches its own text. The help page, the version, the quiet
+// switch and the output switches (/json, /sum, their refused combinations) take the same paths.
 //
 // The command line echoes what it reads and prints the usage text: fuzz with -close_fd_mask=3
 // (scripts/fuzz_replay.sh passes it), so that the output costs nothing.
 #include <algorithm>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,13 +42,20 @@ void ReadValues(std::wstring argument) {
   Check(GetByteValue(argument.c_str()) >= -1);
   Check(GetDateValue(argument.c_str()) >= -1);
   param::paramdata p;
-  process_sizestr(argument.data(), p);
-  Check(!p.sizefilter || (p.sizemin >= 0 && p.sizemax >= 0));
-  Check(!p.sizefilter || p.sizemin == 0 || p.sizemax == 0 || p.sizemin <= p.sizemax);
-  process_datestr(argument.data(), p);
-  Check(!p.datefilter || p.datestart == 0 || p.dateend == 0 || p.datestart <= p.dateend);
-  process_hashstr(argument.c_str(), p);
+  // A value either reads, with its bounds in order, or leaves the block as it was.
+  const bool size = process_sizestr(argument.c_str(), p);
+  Check(size == p.sizefilter);
+  Check(!size || (p.sizemin >= 0 && p.sizemax >= 0));
+  Check(!size || p.sizemin == 0 || p.sizemax == 0 || p.sizemin <= p.sizemax);
+  Check(size || (p.sizemin == 0 && p.sizemax == 0));
+  const bool date = process_datestr(argument.c_str(), p);
+  Check(date == p.datefilter);
+  Check(!date || p.datestart == 0 || p.dateend == 0 || p.datestart <= p.dateend);
+  Check(date || (p.datestart == 0 && p.dateend == 0));
+  const std::optional<std::wstring> unknown = process_hashstr(argument.c_str(), p);
   Check((p.hash & ~HashFilter::kAllHashes) == 0);
+  Check(unknown ? p.hash == 0 : p.hash != 0);
+  Check(!unknown || argument.find(*unknown) != std::wstring::npos);
 }
 
 void CheckSplit(const param::search_param& side, const TargetSplit& split) {

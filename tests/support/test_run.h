@@ -13,10 +13,13 @@ namespace kumulo_test {
 class TestRun {
  public:
   // Standard output goes to `out` when given (not owned; Out() then reads nothing useful).
-  explicit TestRun(RunSettings settings = QuickSettings(), std::FILE* out = nullptr)
+  // Standard error is a file; with `err_as_terminal` the console takes it for a terminal, as
+  // someone watching the progress lines sees them.
+  explicit TestRun(RunSettings settings = QuickSettings(), std::FILE* out = nullptr,
+                   bool err_as_terminal = false)
       : out_(out ? out : std::tmpfile(), out ? KeepOpen : std::fclose),
         err_(std::tmpfile(), std::fclose),
-        run(settings, out_.get(), err_.get()) {}
+        run(settings, out_.get(), err_.get(), err_as_terminal) {}
 
   // Everything written to standard output and error so far.
   std::string Out() {

@@ -147,9 +147,16 @@ TEST_F(DiffModeTest, PairsAreMarkedCountedAndSortedAfterTheSummary) {
       {"nothing compared when sizes and times are both ignored",
        {{"size.txt", "long"}, {"c.txt", "abc", kJan15 + 1}},
        {{"size.txt", "short"}, {"c.txt", "abd"}},
-       {L"/ignoresize", L"/ignoretime", L"/hash", L"md5"},
+       {L"/ignoresize", L"/ignoretime"},
        "left  only:0\nright only:0\nall:2\n(++)c.txt\n(++)size.txt\n",
        0},
+      {"with sizes and times both ignored the digests are the one test",
+       {{"size.txt", "long"}, {"c.txt", "abc", kJan15 + 1}, {"s.txt", "same", kJan15 + 9}},
+       {{"size.txt", "short"}, {"c.txt", "abd"}, {"s.txt", "same"}},
+       {L"/ignoresize", L"/ignoretime", L"/hash", L"md5"},
+       "left  only:0\nright only:0\nall:3\nsame:1\ndiff:2\n(<>)c.txt\n(<>)size.txt\n(==)s.txt\n",
+       12,
+       3},
       {"unchecked pairs leave the exit code to one-sided names",
        {{"a.txt", "a"}},
        {{"a.txt", "aa"}, {"r.txt", "r"}},
@@ -251,6 +258,11 @@ TEST_F(DiffModeTest, VerboseBlocksShowEachTestMadeAndComeBeforeTheSummary) {
        {"a.txt", "ab"},
        {L"/v", L"/ignoresize", L"/ignoretime"},
        "left  only:0\nright only:0\nall:1\n(++)a.txt\n"},
+      {"digests alone: the name and the digests",
+       {"a.txt", "abc", kJan15 + 1},
+       {"a.txt", "abc"},
+       {L"/v", L"/ignoresize", L"/ignoretime", L"/hash", L"md5"},
+       "\na.txt\nleft  hash" + md5 + "right hash" + md5 + same + "(==)a.txt\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,6 +334,7 @@ class GivenDigests final : public Side {
   const char* Label() const override { return label_; }
   std::vector<Entry> Search(param::paramdata&) override { return {}; }
   std::optional<std::wstring> Digest(const Entry&, HashFilter::Hash) override { return digest_; }
+  std::wstring SlashPath(const Entry& entry) const override { return entry.listname; }
 
  private:
   const char* label_;

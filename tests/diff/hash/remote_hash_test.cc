@@ -32,6 +32,12 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 
 class RemoteHashTest : public MemoryAccount {
  protected:
+  // As on a terminal, where the progress lines are shown.
+  void SetUp() override {
+    MemoryAccount::SetUp();
+    test_run.emplace(kumulo_test::TestRun::QuickSettings(), nullptr, true);
+  }
+
   Hashing Hash(const std::string& names, std::int64_t size, std::uint32_t mask) {
     Hashing hashing;
     RemoteStore::Fetched last;
@@ -82,6 +88,29 @@ TEST_F(RemoteHashTest, AFailedDownloadIsTriedThreeTimesAndThenGivesNoDigest) {
               std::min<std::size_t>(c.failed_attempts + 1, 3));
     EXPECT_EQ(Occurrences(hashing.err, "\ndownload failed. \n"), c.failed_attempts);
   }
+}
+
+// Redraws are for someone watching a terminal; a quiet run keeps only what went wrong.
+TEST_F(RemoteHashTest, ProgressAndChatterFollowTheTerminalAndQuiet) {
+  const struct {
+    bool terminal, quiet;
+    const char* err;
+  } cases[] = {
+      {false, false, "download...\n\ndone.\n"},
+      {false, true, ""},
+      {true, true, ""},
+  };
+  for (const auto& c : cases) {
+    test_run.emplace(kumulo_test::TestRun::QuickSettings(), nullptr, c.terminal);
+    test_run->run.console.SetQuiet(c.quiet);
+    const Hashing hashing = Hash("Kumulo Vault Store/docs/a.txt", 5, kMd5Sha256);
+    EXPECT_EQ(hashing.text, Md5Sha256("alpha"));
+    EXPECT_EQ(hashing.err, c.err) << c.terminal << c.quiet;
+  }
+  test_run.emplace(kumulo_test::TestRun::QuickSettings(), nullptr, false);
+  test_run->run.console.SetQuiet(true);
+  store->FailDownload("Kumulo Vault Store/docs/a.txt", Fault::Failing(1));
+  EXPECT_EQ(Hash("Kumulo Vault Store/docs/a.txt", 5, kMd5Sha256).err, "\ndownload failed. \n");
 }
 
 // A silent service gets one more attempt, no third.

@@ -150,6 +150,49 @@ TEST(LocalList, MatchThatReachesTheBoundOfItsWorkMakesTheOutputIncomplete) {
       << run.err;
 }
 
+// A tree with names that break lines and look like folders: JSON Lines keep each name in its
+// object, with "/" only where the tree has a level; the sum lines escape what would break them.
+TEST(LocalList, JsonAndSumLinesKeepEveryNameWhole) {
+  TzScope utc("UTC");
+  TempTree tree;
+  tree.File("d/sub/a.txt", "abc");
+  tree.File("d/back\\slash", "");
+  tree.File("d/new\nline", "");
+  tree.File("d/bad\xff", "");
+  for (const char* path : {"d/sub/a.txt", "d/sub", "d/back\\slash", "d/new\nline", "d/bad\xff"}) {
+    tree.SetMtime(path, 1389744000);
+  }
+  const std::string md5_abc = OneShotDigest("MD5", "abc");
+  const std::string md5_empty = OneShotDigest("MD5", "");
+  const std::string mtime = "\"mtime\":\"2014-01-15T00:00:00.000Z\"";
+  const struct {
+    std::vector<bool param::paramdata::*> flags;
+    std::string out;
+  } cases[] = {
+      {{&param::paramdata::json},
+       "{\"path\":\"back\\\\slash\",\"name\":\"back\\\\slash\",\"type\":\"file\",\"size\":0," +
+           mtime + ",\"md5\":\"" + md5_empty + "\"}\n" +
+           "{\"path\":\"bad\\udcff\",\"name\":\"bad\\udcff\",\"type\":\"file\",\"size\":0," +
+           mtime + ",\"md5\":\"" + md5_empty + "\"}\n" +
+           "{\"path\":\"new\\nline\",\"name\":\"new\\nline\",\"type\":\"file\",\"size\":0," +
+           mtime + ",\"md5\":\"" + md5_empty + "\"}\n" +
+           "{\"path\":\"sub\",\"name\":\"sub\",\"type\":\"directory\",\"size\":0," + mtime + "}\n" +
+           "{\"path\":\"sub/a.txt\",\"name\":\"a.txt\",\"type\":\"file\",\"size\":3," + mtime +
+           ",\"md5\":\"" + md5_abc + "\"}\n"},
+      {{&param::paramdata::sum},
+       "\\" + md5_empty + "  back\\\\slash\n" + md5_empty + "  bad\xff\n" + "\\" + md5_empty +
+           "  new\\nline\n" + md5_abc + "  sub/a.txt\n"},
+  };
+  for (const auto& c : cases) {
+    param::paramdata param = LocalParam(tree.Path("d/"), true);
+    param.hash = HashFilter::MD5;
+    for (bool param::paramdata::*flag : c.flags) param.*flag = true;
+    const ListingRun run = ListLocal(param);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 // listLocal with its standard output on `descriptor` instead.
 ListingRun ListLocalWritingTo(int descriptor, param::paramdata& param) {
   std::FILE* out = fdopen(dup(descriptor), "w");
@@ -276,13 +319,37 @@ fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_
 }
 
 // The digests of `entry`, and what hashing it wrote to standard error.
+// Hashes `entry` as on a terminal, where the progress lines are shown.
 std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds,
                                    std::string* err = nullptr) {
-  kumulo_test::TestRun test;
+  kumulo_test::TestRun test(kumulo_test::TestRun::QuickSettings(), nullptr, true);
   platform::DirectoryHandles handles;
   std::optional<std::wstring> text = FileHash(entry, kinds, handles, test.run);
   if (err) *err = test.Err();
   return text;
+}
+
+// Redraws are for someone watching a terminal; a quiet run keeps only what went wrong.
+TEST(FileHash, ProgressAndChatterFollowTheTerminalAndQuiet) {
+  TempTree tree;
+  tree.File("f.txt", "abc");
+  const struct {
+    bool terminal, quiet;
+    std::regex err;
+  } cases[] = {
+      {true, false, std::regex("3 / 3 bytes \\(100\\.00 %\\) processed[^\r\n]*\r\ndone\\.\n")},
+      {false, false, std::regex("\ndone\\.\n")},
+      {true, true, std::regex("")},
+      {false, true, std::regex("")},
+  };
+  for (const auto& c : cases) {
+    kumulo_test::TestRun test(kumulo_test::TestRun::QuickSettings(), nullptr, c.terminal);
+    test.run.console.SetQuiet(c.quiet);
+    platform::DirectoryHandles handles;
+    EXPECT_TRUE(FileHash(EntryOf(tree, "f.txt", 3), HashFilter::MD5, handles, test.run));
+    const std::string err = test.Err();
+    EXPECT_TRUE(std::regex_match(err, c.err)) << c.terminal << c.quiet << ": " << err;
+  }
 }
 
 TEST(FileHash, FailuresAreNotDigests) {

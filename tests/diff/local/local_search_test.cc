@@ -129,6 +129,42 @@ TEST(LocalSearch, EchoesTargetRecursionBaseAndCount) {
   EXPECT_TRUE(param.local.recursion);
 }
 
+// A target that names a directory without the trailing separator matches only that name; the run
+// says how to list what it holds, once, and only for such a target.
+TEST(LocalSearch, ATargetThatNamesADirectoryGetsANote) {
+  TempTree tree;
+  BuildData(tree);
+  const auto note = [](const std::wstring& target) {
+    return "note: " + WideChartoUTF8(target) +
+           " is a directory; end it with / to list what it holds\n";
+  };
+  const struct {
+    std::wstring target;
+    bool recursion, regex;
+    std::wstring base;
+    bool noted;
+  } cases[] = {
+      {tree.Path("data/sub"), false, false, L"", true},
+      {tree.Path("data/sub"), true, false, L"", true},
+      {L"sub", true, false, tree.Path("data/"), true},
+      {tree.Path("data/sub/"), false, false, L"", false},
+      {tree.Path("data/su*"), false, false, L"", false},
+      {tree.Path("data/sub"), false, true, L"", false},
+      {tree.Path("data/a.txt"), false, false, L"", false},
+      {tree.Path("data/nothing"), false, false, L"", false},
+  };
+  for (const auto& c : cases) {
+    param::paramdata param = LocalParam(c.target, c.recursion);
+    param.local.regex = c.regex;
+    param.local.base = c.base;
+    param.quiet = true;
+    kumulo_test::TestRun test;
+    test.run.console.SetQuiet(true);  // the note is no chatter
+    LocalSide(test.run).Search(param);
+    EXPECT_EQ(test.Err(), c.noted ? note(c.target) : "") << WideChartoUTF8(c.target);
+  }
+}
+
 TEST(LocalSearch, EmptyTreeGivesNothingAndTheCountZero) {
   TempTree tree;
   tree.Dir("empty/a/b");

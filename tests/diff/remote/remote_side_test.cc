@@ -83,6 +83,32 @@ TEST_F(RemoteSearchTest, TargetsSplitIntoBaseAndPatternAndNameWhatTheyKeep) {
   }
 }
 
+// A target that names a folder without the trailing separator lists the folder's own name; the
+// run says how to list what it holds, once, and only for such a target.
+TEST_F(RemoteSearchTest, ATargetThatNamesAFolderGetsANote) {
+  const struct {
+    std::wstring target;
+    bool recursion, regex;
+    bool noted;
+  } cases[] = {
+      {L"/docs", false, false, true},        {L"\\docs\\a1", true, false, true},
+      {L"//Photos", false, false, true},     {L"/docs/", false, false, false},
+      {L"/do*", false, false, false},        {L"/docs", false, true, false},
+      {L"/docs/a.txt", false, false, false}, {L"/nothing", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    test_run->run.console.SetQuiet(true);  // the note is no chatter
+    param::paramdata param = RemoteParam(c.target, c.recursion);
+    param.remote.regex = c.regex;
+    const Search search = Run(param);
+    EXPECT_EQ(search.err, c.noted ? "note: " + WideChartoUTF8(c.target) +
+                                        " is a directory; end it with / to list what it holds\n"
+                                  : "")
+        << WideChartoUTF8(c.target);
+  }
+}
+
 TEST_F(RemoteSearchTest, AWildcardDirectoryFetchesTheSubtreeInOneListing) {
   Run(RemoteParam(L"\\docs\\a*\\x.txt"));
   EXPECT_EQ(store->listings(),

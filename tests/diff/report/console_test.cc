@@ -42,4 +42,34 @@ TEST(Console, StandardErrorThatIsNotATerminalIsWrittenInBlocks) {
   std::fclose(file);
 }
 
+// Chatter is dropped in a quiet run, errors and warnings never; progress redraws are made only
+// for a terminal, and not in a quiet run.
+TEST(Console, QuietDropsChatterAndProgressNeedsATerminal) {
+  const struct {
+    bool terminal, quiet;
+    const char* err;
+    bool progress;
+  } cases[] = {
+      {false, false, "target *\nretry...\n", false},
+      {true, false, "target *\nretry...\n", true},
+      {false, true, "retry...\n", false},
+      {true, true, "retry...\n", false},
+  };
+  for (const auto& c : cases) {
+    std::FILE* file = std::tmpfile();
+    {
+      Console console(stdout, file, c.terminal);
+      console.SetQuiet(c.quiet);
+      console.WriteChatter("target *\n");
+      console.WriteErr("retry...\n");
+      EXPECT_EQ(console.ShowsProgress(), c.progress) << c.terminal << c.quiet;
+    }
+    std::string written(SizeOf(file), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+    EXPECT_EQ(written, c.err) << c.terminal << c.quiet;
+    std::fclose(file);
+  }
+}
+
 }  // namespace
