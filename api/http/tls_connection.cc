@@ -5,8 +5,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 #include <atomic>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "api/http/receive_timeout.h"
 #include "api/http_client.h"
 #include "platform/sigpipe_guard.h"
+#include "platform/socket.h"
 
 std::once_flag HttpsClient::initialize;
 
@@ -62,16 +61,6 @@ long CountReceived(BIO* b, int oper, const char*, std::size_t, int, long, int re
         ->fetch_add(*processed, std::memory_order_relaxed);
   }
   return ret;
-}
-
-void SetSocketTimeouts(int fd) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(receive_timeout);
-  const auto microseconds =
-      std::chrono::duration_cast<std::chrono::microseconds>(receive_timeout - seconds);
-  const timeval limit{static_cast<time_t>(seconds.count()),
-                      static_cast<suseconds_t>(microseconds.count())};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 // A handshake that failed on the server's certificate says so with the verification code; any
@@ -148,7 +137,7 @@ bool HttpsClient::Connect() {
   BIO* tcp = BIO_find_type(bio, BIO_TYPE_CONNECT);
   if (!tcp || !NameTheServer(ssl) || BIO_do_connect(tcp) <= 0) return false;
   const int fd = static_cast<int>(BIO_get_fd(tcp, nullptr));
-  SetSocketTimeouts(fd);
+  platform::SetSocketTimeouts(fd, receive_timeout);
   {
     std::lock_guard lock(abort_mutex);
     if (aborted) return false;
@@ -186,7 +175,7 @@ bool HttpsClient::IsAborted() {
 void HttpsClient::Abort() {
   std::lock_guard lock(abort_mutex);
   aborted = true;
-  if (socket_fd >= 0) shutdown(socket_fd, SHUT_RDWR);
+  if (socket_fd >= 0) platform::ShutDownSocket(socket_fd);
 }
 
 void HttpsClient::Reset() {
