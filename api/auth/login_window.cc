@@ -37,8 +37,8 @@ std::string SystemStringToStdString(const std::wstring& str) { return WideCharto
 std::string SignInAddress() {
   const std::map<std::string, std::string> query{{"client_id", ClientID},
                                                  {"redirect", API_redirect}};
-  return std::string("https://") + build_settings::api_host + ":" + build_settings::api_port +
-         API_authenticate + CreateQueryURI(query, false);
+  return std::string("https://") + build_settings::api_host + ":" +
+         std::to_string(build_settings::api_port) + API_authenticate + CreateQueryURI(query, false);
 }
 
 std::string CodeFromAnswer(const std::string& line) {

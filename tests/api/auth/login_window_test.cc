@@ -24,8 +24,9 @@ TEST(CodeFromAnswer, TakesTheCodeFromTheAddressOrTheBareLine) {
 
 TEST(SignInAddress, IsTheAuthenticatePageOfThisClient) {
   EXPECT_EQ(SignInAddress(), std::string("https://") + build_settings::api_host + ":" +
-                                 build_settings::api_port + "/v1/oauth2/authenticate?client_id=" +
-                                 ClientID + "&redirect=" + URLencode(API_redirect));
+                                 std::to_string(build_settings::api_port) +
+                                 "/v1/oauth2/authenticate?client_id=" + ClientID +
+                                 "&redirect=" + URLencode(API_redirect));
 }
 
 TEST(LoginKumulo, ShowsTheAddressAndReturnsTheCodeOrNothingWhenCancelled) {
