@@ -150,39 +150,6 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   bool UploadFile(std::wstring encoded_path, std::wstring infilename);
 
  private:
-  enum class Verb { get, post, remove };
-  using Fields = std::map<std::string, std::string>;
-
-  // One request of a service operation: clears both records, sends `verb` to `target` with the
-  // access token and `query` as the query and `form` as a form body (GET sends no body), and
-  // takes the token out of the request record again, so that a debug dump never shows it. True
-  // when the reply's status is 200; otherwise writes `operation` + " failed" and the reply body
-  // to standard error and returns false (a transport failure leaves the status at 0).
-  bool CallService(const char* operation, Verb verb, const std::string& target, Fields query = {},
-                   const Fields& form = {});
-  // The steps of CallService, for a request that another verb sends: a clean start with the
-  // access token and `query` as the query; the token taken out of the request record again; the
-  // judgement of the reply's status with its failure message.
-  void StartRequest(Fields query);
-  void ForgetRequest();
-  bool Judge(const char* operation);
-  // The operations that folders and files share; `collection` is the folders' or the files' path.
-  bool DeleteItem(const char* operation, const std::string& collection, std::string encoded_path);
-  bool RenameItem(const char* operation, const std::string& collection,
-                  std::string encoded_path_old, const std::wstring& newname);
-  bool CopyMoveItem(const char* operation, const std::string& collection,
-                    std::string encoded_path_old, std::string encoded_path_new,
-                    const std::wstring& newname, copymode mode);
-  // The last response's body as text.
-  std::string ResponseText() const;
-  // Steps of the console sign-in; those that can fail return false after their message.
-  bool RequestLoginPage();
-  bool PostLogin(const std::string& email, const std::string& password);
-  void FollowRedirect(const std::string& location);
-  bool ConfirmAccess();
-
-  std::string cookie;   // Cookie header of the next console sign-in request
-  std::string referer;  // target of the last console sign-in request
   std::wstring access_token;
   std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
   DownloadFailure last_download_failure = DownloadFailure::none;
