@@ -5,11 +5,10 @@
 
 #include <utility>
 
-#include "api/build_settings.h"
+#include "api/client_settings.h"
 #include "api/http/exchange_dump.h"
 #include "api/http/http_exchange.h"
 #include "api/http/multipart_upload.h"
-#include "api/http/receive_timeout.h"
 #include "api/http/request_target.h"
 
 namespace {
@@ -26,12 +25,14 @@ void SetForm(HttpsClient& client, const std::map<std::string, std::string>& form
 
 }  // namespace
 
-HttpsClient::HttpsClient(Unconnected)
-    : exchange(std::make_unique<HttpExchange>(build_settings::api_port, receive_timeout)) {}
+HttpsClient::HttpsClient() : HttpsClient(ClientSettings{}) {}
 
-HttpsClient::HttpsClient() : HttpsClient(Unconnected{}) {
+HttpsClient::HttpsClient(const ClientSettings& settings) : HttpsClient(Unconnected{}, settings) {
   exchange->connection().ConnectOrEndProcess();
 }
+
+HttpsClient::HttpsClient(Unconnected, const ClientSettings& settings)
+    : exchange(std::make_unique<HttpExchange>(settings.port, settings.receive_timeout)) {}
 
 HttpsClient::~HttpsClient() = default;
 

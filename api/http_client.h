@@ -11,6 +11,7 @@
 #include "api/export.h"
 
 class HttpExchange;
+struct ClientSettings;
 
 // One verified TLS connection to the build's API host and port, kept open across requests.
 //
@@ -106,14 +107,21 @@ class KUMULO_EXPORT HttpsClient {
   request_data request;
   response_data response;
 
+ protected:
+  // Connects as HttpsClient() does, to the port and with the receive time-out of `settings`
+  // (api/client_settings.h, internal to the library) instead of the build's.
+  explicit HttpsClient(const ClientSettings& settings);
+
  private:
+  friend std::unique_ptr<HttpsClient> MakeHttpsClient(const ClientSettings& settings);
   // A download worker opens its connection on its own thread, where a failure to connect ends
   // the worker instead of the process, and the download watches the bytes arriving on it.
   friend class threadwork;
   struct Unconnected {};
-  // Sets the client up without connecting: the first request connects, and a connection that
-  // cannot be made fails that request's attempts (Unreachable()). Never ends the process.
-  explicit HttpsClient(Unconnected);
+  // Sets the client up with `settings` without connecting: the first request connects, and a
+  // connection that cannot be made fails that request's attempts (Unreachable()). Never ends the
+  // process.
+  HttpsClient(Unconnected, const ClientSettings& settings);
   // Whether no attempt of the last exchange could connect.
   bool Unreachable() const;
   // Response bytes received over the client's life; read from any thread.

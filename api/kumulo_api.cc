@@ -10,6 +10,7 @@
 #include "api/auth/login_window.h"
 #include "api/auth/token_file.h"
 #include "api/auth/token_grant.h"
+#include "api/client_settings.h"
 #include "api/json/json_reader.h"
 #include "api/operations/api_constants.h"
 #include "api/operations/folder_operations.h"
@@ -19,8 +20,13 @@
 #include "api/transfer/download_file.h"
 #include "api/transfer/upload_file.h"
 
-KumuloAPI::KumuloAPI()
-    : access_token(LoadToken()), download_pool(std::make_unique<ConnectionPool>()) {}
+KumuloAPI::KumuloAPI() : KumuloAPI(ClientSettings{}) {}
+
+KumuloAPI::KumuloAPI(const ClientSettings& settings)
+    : HttpsClient(settings),
+      client_settings(std::make_unique<const ClientSettings>(settings)),
+      access_token(LoadToken()),
+      download_pool(std::make_unique<ConnectionPool>(settings.download_timings.pool_idle)) {}
 
 KumuloAPI::~KumuloAPI() {
   if (!access_token.empty()) SaveToken(access_token);
@@ -52,7 +58,7 @@ int KumuloAPI::authenticate() {
 }
 
 int KumuloAPI::authenticate_Web() {
-  const std::wstring answer = LoginKumulo().Login();
+  const std::wstring answer = LoginKumulo(client_settings->port).Login();
   if (answer.empty()) return 1;
   const std::string code = SystemStringToStdString(answer);
   if (code.empty()) return 2;
@@ -150,7 +156,7 @@ bool KumuloAPI::CopyMoveFile(const std::wstring& encoded_path_old,
 
 bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
                              void (*callback)(std::int64_t)) {
-  FileDownload download(*download_pool, [this] { return TokenAccepted(); });
+  FileDownload download(*client_settings, *download_pool, [this] { return TokenAccepted(); });
   const bool done = download.Run(encoded_file_id, access_token, out, wantSize, callback);
   last_download_failure = download.failure();
   last_download_status = download.refused_status();

@@ -13,10 +13,12 @@
 #include "api/json.h"
 
 class ConnectionPool;
+struct ClientSettings;
 
-// Construction connects (the process ends when the host cannot be reached or verified) and loads
-// the token saved in the file "token" of the working directory; a missing or unreadable file
-// means no token, silently. Destruction saves a non-empty token to that file (owner-only) and
+// Construction connects (the process ends when the host cannot be reached or verified), takes
+// the download limit that maxdownloadthread holds at that moment (api/download_limit.h), and
+// loads the token saved in the file "token" of the working directory; a missing or unreadable
+// file means no token, silently. Destruction saves a non-empty token to that file (owner-only) and
 // leaves the file alone when the token is empty.
 //
 // Operations report by their results and never throw: service operations write their name and
@@ -104,10 +106,10 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
                     const std::wstring& newfilename, copymode mode);
 
   // Downloads the remote file `encoded_file_id` (an id as listings state it: letters, digits,
-  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to maxdownloadthread
-  // connections of its own at once (at least one), each fetching ranges of 64 MiB. Ranges are
-  // written at their own offsets as they arrive when `out` can seek, and in file order otherwise;
-  // no range is asked for that starts more than maxdownloadthread + 1 ranges beyond the first
+  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to the object's download
+  // limit of connections of its own at once (at least one), each fetching ranges of 64 MiB.
+  // Ranges are written at their own offsets as they arrive when `out` can seek, and in file order
+  // otherwise; no range is asked for that starts more than the limit + 1 ranges beyond the first
   // one still missing, so a late first range holds up the rest instead of letting them pile up.
   // `callback` (may be null) gets progress values in bytes on the calling thread, the last one
   // the size. True when all of the file was written. False, with LastDownloadFailure() saying
@@ -150,6 +152,12 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   bool UploadFile(std::wstring encoded_path, std::wstring infilename);
 
  private:
+  friend std::unique_ptr<KumuloAPI> MakeKumuloAPI(ClientSettings settings);
+  // Made as KumuloAPI() is, with `settings` (api/client_settings.h, internal to the library)
+  // instead of the defaults.
+  explicit KumuloAPI(const ClientSettings& settings);
+
+  std::unique_ptr<const ClientSettings> client_settings;  // never null
   std::wstring access_token;
   std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
   DownloadFailure last_download_failure = DownloadFailure::none;

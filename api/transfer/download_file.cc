@@ -21,8 +21,9 @@ bool FileIdIsValid(const std::string& id) {
 
 }  // namespace
 
-FileDownload::FileDownload(ConnectionPool& pool, std::function<bool()> token_accepted)
-    : pool_(pool), token_accepted_(std::move(token_accepted)) {}
+FileDownload::FileDownload(const ClientSettings& settings, ConnectionPool& pool,
+                           std::function<bool()> token_accepted)
+    : settings_(settings), pool_(pool), token_accepted_(std::move(token_accepted)) {}
 
 bool FileDownload::Run(const std::string& file_id, const std::wstring& token, std::ostream& out,
                        std::int64_t size, Callback callback) {
@@ -33,7 +34,7 @@ bool FileDownload::Run(const std::string& file_id, const std::wstring& token, st
   }
   const std::string target = API_Files + "/" + URLencode(file_id) + "/";
   try {
-    DownloadMaster master(pool_, out, size, callback, token_accepted_);
+    DownloadMaster master(settings_, pool_, out, size, callback, token_accepted_);
     const bool done = master.Run(target, WideChartoUTF8(token));
     failure_ = master.failure();
     refused_status_ = master.refused_status();

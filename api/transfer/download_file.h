@@ -8,18 +8,20 @@
 #include <ostream>
 #include <string>
 
+#include "api/client_settings.h"
 #include "api/kumulo_api.h"
 #include "api/transfer/connection_pool.h"
 
-// One download on the API object's thread, with the connections that the object keeps between
-// downloads (`pool`, the object's).
+// One download on the API object's thread, with the object's settings and the connections that
+// it keeps between downloads (`pool`); both are the object's and outlive the download.
 class FileDownload {
  public:
   using Callback = void (*)(std::int64_t);
 
   // `token_accepted` asks the service, on the object's own connection, whether the access token
   // still holds; it is asked at most once, at the first 401.
-  FileDownload(ConnectionPool& pool, std::function<bool()> token_accepted);
+  FileDownload(const ClientSettings& settings, ConnectionPool& pool,
+               std::function<bool()> token_accepted);
 
   // Downloads `file_id` of exactly `size` bytes into `out` with `token`. True when all of the file
   // was written. Writes "Invalid File id" to standard error for an id outside the alphabet; a
@@ -32,6 +34,7 @@ class FileDownload {
   std::int32_t refused_status() const { return refused_status_; }
 
  private:
+  const ClientSettings& settings_;
   ConnectionPool& pool_;
   std::function<bool()> token_accepted_;
   KumuloAPI::DownloadFailure failure_ = KumuloAPI::DownloadFailure::other;

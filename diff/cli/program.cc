@@ -17,7 +17,7 @@
 
 namespace {
 
-int wmain(int argc, wchar_t** argv) {
+int wmain(int argc, wchar_t** argv, const ApiFactory& make_api) {
   std::setlocale(LC_ALL, "");
   platform::IgnoreBrokenPipe();
   WriteErrInBlocks();
@@ -26,8 +26,9 @@ int wmain(int argc, wchar_t** argv) {
   FlushErr();  // the echoes come before anything that the connection or the sign-in shows
   // The one API object of the run lives until the process ends and is never destroyed, so the
   // token file is written only when a token is granted. Held by a static so that it stays
-  // reachable to the end.
-  static KumuloAPI* const API = new KumuloAPI();
+  // reachable to the end; made after the command line took effect, so that it takes the
+  // download limit of /maxthread.
+  static KumuloAPI* const API = make_api().release();
   STA_helper helper(API);
   if (!helper.Run()) {
     WriteErr("KumuloAPI initialize error\n");
@@ -38,8 +39,8 @@ int wmain(int argc, wchar_t** argv) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv) {
-  return RunWithLastResort([argc, argv] {
+int RunProgram(int argc, char** argv, const ApiFactory& make_api) {
+  return RunWithLastResort([argc, argv, &make_api] {
     std::vector<std::wstring> arguments;
     arguments.reserve(argc);
     // A typed name that is not UTF-8 keeps its bytes, so that it can name what is on disk.
@@ -47,6 +48,10 @@ int RunProgram(int argc, char** argv) {
     std::vector<wchar_t*> pointers;
     for (std::wstring& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    return wmain(argc, pointers.data());
+    return wmain(argc, pointers.data(), make_api);
   });
+}
+
+int RunProgram(int argc, char** argv) {
+  return RunProgram(argc, argv, [] { return std::make_unique<KumuloAPI>(); });
 }

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "api/auth/login_window.h"
 #include "api/auth/token_file.h"
+#include "api/client_settings.h"
 #include "api/text.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
@@ -150,6 +152,24 @@ TEST_F(KumuloAPIService, DestructionSavesAHeldTokenAndLeavesOtherwiseTheFileAlon
   EXPECT_NE(FileBytes(kTokenFile), sealed);  // written again, with a new salt
   EXPECT_EQ(LoadToken(), L"kept-token");
   EXPECT_EQ(FileMode(kTokenFile), 0600u);
+}
+
+// Nothing listens on the build's port here: an object made with another port connects there, and
+// its sign-in address names that port.
+TEST(KumuloAPISettings, ThePortReachesTheConnectionAndTheSignInAddress) {
+  kumulo_test::LocalService service("server", 0);
+  ASSERT_NE(service.port(), kumulo_test::LocalService::BuildPort());
+  kumulo_test::WorkingDirectory cwd(service.scratch());
+  ClientSettings settings;
+  settings.port = service.port();
+  {
+    ConsoleCapture console("");  // the sign-in is cancelled
+    EXPECT_FALSE(MakeKumuloAPI(settings)->prepare());
+    EXPECT_NE(console.Err().find(SignInAddress(service.port()) + "\n"), std::string::npos);
+  }
+  SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
+  EXPECT_TRUE(MakeKumuloAPI(settings)->ListFolder("", false));
+  EXPECT_EQ(CountRequests(service, "/v1/folders/?"), 1);
 }
 
 }  // namespace
