@@ -26,10 +26,13 @@ KumuloAPI::KumuloAPI(const ClientSettings& settings)
     : HttpsClient(settings),
       client_settings(std::make_unique<const ClientSettings>(settings)),
       access_token(LoadToken()),
+      saved_token(access_token),
       download_pool(std::make_unique<ConnectionPool>(settings.download_timings.pool_idle)) {}
 
+// A token that the file already holds is not written again, so a run that only used the saved
+// token leaves the file as it found it; one that a grant could not save gets another try.
 KumuloAPI::~KumuloAPI() {
-  if (!access_token.empty()) SaveToken(access_token);
+  if (!access_token.empty() && access_token != saved_token) SaveToken(access_token);
 }
 
 std::shared_ptr<jsonitem> KumuloAPI::GetUserProfile() {
@@ -69,7 +72,10 @@ int KumuloAPI::Grant_token(std::string auth_code) {
   const std::optional<std::wstring> granted = RequestToken(*this, auth_code);
   if (!granted) return 1;
   access_token = *granted;
-  if (!access_token.empty()) ReportUnsavedToken(SaveToken(access_token));
+  if (access_token.empty()) return 0;
+  const int error = SaveToken(access_token);
+  if (error == 0) saved_token = access_token;
+  ReportUnsavedToken(error);
   return 0;
 }
 

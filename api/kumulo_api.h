@@ -18,8 +18,9 @@ struct ClientSettings;
 // Construction connects (the process ends when the host cannot be reached or verified), takes
 // the download limit that maxdownloadthread holds at that moment (api/download_limit.h), and
 // loads the token saved in the file "token" of the working directory; a missing or unreadable
-// file means no token, silently. Destruction saves a non-empty token to that file (owner-only) and
-// leaves the file alone when the token is empty.
+// file means no token, silently. Destruction saves the token to that file (owner-only) only when
+// it is not empty and differs from the one the object loaded or saved last, which is the one a
+// grant could not save: an object that only used the saved token leaves the file untouched.
 //
 // Operations report by their results and never throw: service operations write their name and
 // " failed" and the reply body to standard error; the console sign-in writes to standard output.
@@ -159,6 +160,7 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
 
   std::unique_ptr<const ClientSettings> client_settings;  // never null
   std::wstring access_token;
+  std::wstring saved_token;  // what the token file holds as far as this object knows
   std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
   DownloadFailure last_download_failure = DownloadFailure::none;
   std::int32_t last_download_status = 0;

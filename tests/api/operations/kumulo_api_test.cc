@@ -138,19 +138,52 @@ TEST_F(KumuloAPIService, GrantWithoutTokenOrRefused) {
   EXPECT_FALSE(std::filesystem::exists(kTokenFile));
 }
 
-TEST_F(KumuloAPIService, DestructionSavesAHeldTokenAndLeavesOtherwiseTheFileAlone) {
+TEST_F(KumuloAPIService, DestructionLeavesAFileThatHoldsTheTokenAlone) {
+  // A damaged file: the object holds no token.
   SaveToken(L"damaged-token");
   std::filesystem::resize_file(kTokenFile, std::filesystem::file_size(kTokenFile) - 1);
   const std::string damaged = FileBytes(kTokenFile);
   { KumuloAPI api; }
   EXPECT_EQ(FileBytes(kTokenFile), damaged);
 
-  SaveToken(L"kept-token");
+  // A run that only used the saved token: not written again, its mode as it was.
+  SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
   chmod(kTokenFile.c_str(), 0644);
   const std::string sealed = FileBytes(kTokenFile);
-  { KumuloAPI api; }
-  EXPECT_NE(FileBytes(kTokenFile), sealed);  // written again, with a new salt
-  EXPECT_EQ(LoadToken(), L"kept-token");
+  {
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    EXPECT_TRUE(api.ListFolder("", false));
+  }
+  EXPECT_EQ(FileBytes(kTokenFile), sealed);
+  EXPECT_EQ(FileMode(kTokenFile), 0644u);
+
+  // A granted token is saved by the grant at once, and destruction does not write it again.
+  SaveToken(L"rejected-token");
+  ConsoleCapture console(kumulo_test::BrowserAnswer());
+  std::string granted;
+  {
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    granted = FileBytes(kTokenFile);
+    EXPECT_NE(LoadToken(), L"rejected-token");
+    EXPECT_FALSE(LoadToken().empty());
+  }
+  EXPECT_EQ(FileBytes(kTokenFile), granted);
+}
+
+// The grant could not save its token (a directory stood in the way, and is gone by the end):
+// destruction saves it.
+TEST_F(KumuloAPIService, DestructionSavesATokenThatTheGrantCouldNotSave) {
+  std::filesystem::create_directory(kTokenFile);
+  ConsoleCapture console(kumulo_test::BrowserAnswer());
+  {
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    EXPECT_NE(console.Err().find("cannot save the access token in token: "), std::string::npos);
+    std::filesystem::remove(kTokenFile);
+  }
+  EXPECT_FALSE(LoadToken().empty());
   EXPECT_EQ(FileMode(kTokenFile), 0600u);
 }
 
