@@ -24,17 +24,16 @@ int wmain(int argc, wchar_t** argv, const ApiFactory& make_api) {
   param::paramdata param;
   if (const std::optional<int> exit_code = ParseCommandLine(argc, argv, param)) return *exit_code;
   FlushErr();  // the echoes come before anything that the connection or the sign-in shows
-  // The one API object of the run lives until the process ends and is never destroyed, so the
-  // token file is written only when a token is granted. Held by a static so that it stays
-  // reachable to the end; made after the command line took effect, so that it takes the
-  // download limit of /maxthread.
-  static KumuloAPI* const API = make_api().release();
-  STA_helper helper(API);
+  // Made after the command line took effect, so that the object takes the download limit of
+  // /maxthread; destroyed when the run ends, which leaves a token file that it did not change
+  // untouched.
+  const std::unique_ptr<KumuloAPI> api = make_api();
+  STA_helper helper(api.get());
   if (!helper.Run()) {
     WriteErr("KumuloAPI initialize error\n");
     return -1;
   }
-  return mainproc(*API, param);
+  return mainproc(*api, param);
 }
 
 }  // namespace
