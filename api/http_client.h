@@ -2,21 +2,16 @@
 // with the request being composed and the last response received.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <iosfwd>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "api/export.h"
 
-// The crypto library's objects are held by pointer only, so its headers stay out of this one.
-struct bio_st;
-struct ssl_st;
-struct ssl_ctx_st;
-struct x509_st;
+class HttpExchange;
+struct ClientSettings;
 
 // One verified TLS connection to the build's API host and port, kept open across requests.
 //
@@ -102,7 +97,7 @@ class KUMULO_EXPORT HttpsClient {
   // Whether the last exchange failed because the service sent nothing for the receive time-out
   // (false after one that got its response). A silent service costs two such attempts at most,
   // the second on a new connection, not five.
-  bool TimedOut() const { return timed_out; }
+  bool TimedOut() const;
 
   // Whether a request that got `status` (0: no response at all) may succeed when it is sent
   // again: no response, 408, 429 and the 5xx statuses. Every other status is the service's
@@ -112,60 +107,28 @@ class KUMULO_EXPORT HttpsClient {
   request_data request;
   response_data response;
 
- private:
-  static constexpr int kAttempts = 5;        // of every exchange, a plain request or an upload
-  static constexpr int kSilentAttempts = 2;  // of those, how many may end in the time-out
+ protected:
+  // Connects as HttpsClient() does, to the port and with the receive time-out of `settings`
+  // (api/client_settings.h, internal to the library) instead of the build's.
+  explicit HttpsClient(const ClientSettings& settings);
 
+ private:
+  friend std::unique_ptr<HttpsClient> MakeHttpsClient(const ClientSettings& settings);
   // A download worker opens its connection on its own thread, where a failure to connect ends
   // the worker instead of the process, and the download watches the bytes arriving on it.
   friend class threadwork;
   struct Unconnected {};
-  // Sets the client up without connecting: the first request connects, and a connection that
-  // cannot be made fails that request's attempts (Unreachable()). Never ends the process.
-  explicit HttpsClient(Unconnected);
+  // Sets the client up with `settings` without connecting: the first request connects, and a
+  // connection that cannot be made fails that request's attempts (Unreachable()). Never ends the
+  // process.
+  HttpsClient(Unconnected, const ClientSettings& settings);
   // Whether no attempt of the last exchange could connect.
-  bool Unreachable() const { return unreachable; }
+  bool Unreachable() const;
   // Response bytes received over the client's life; read from any thread.
-  std::uint64_t ReceivedBytes() const { return received_bytes.load(std::memory_order_relaxed); }
+  std::uint64_t ReceivedBytes() const;
 
+  // Sends the request composed, with its Host header and the length of a body it holds.
   int send();
-  int sendfile(std::ifstream& infile, std::string filename, ProgressCallback callback);
 
-  // Connection, on the owner thread.
-  bool Connect();
-  bool EnsureConnected();
-  void Disconnect();
-  bool IsAborted();
-
-  // Pieces of an exchange.
-  void SetRequestLine(const char* verb, std::string target);
-  void AddHostHeader();
-  void WriteRequestHead();
-  bool WriteBytes(const char* data, std::size_t size);
-  void Flush();
-  bool ReceiveResponse();
-  bool ReceiveContinue();
-
-  // Pieces of an upload.
-  bool AwaitContinue(ProgressCallback callback);
-  bool SendFileBody(std::ifstream& infile, std::int64_t size, const std::string& head,
-                    const std::string& tail, ProgressCallback callback);
-
-  bio_st* bio = nullptr;      // buffer -> SSL -> TCP connect chain; owned
-  ssl_st* ssl = nullptr;      // the session inside `bio`; owned by the chain
-  ssl_ctx_st* ctx = nullptr;  // owned
-  x509_st* cert = nullptr;    // the trust anchor; owned
-  bio_st* certbio = nullptr;  // memory BIO over the anchor's PEM text; owned
-
-  bool connected = false;    // the chain holds an authenticated connection
-  bool timed_out = false;    // the last exchange ended in the receive time-out
-  bool unreachable = false;  // no attempt of the last exchange could connect
-  std::atomic<std::uint64_t> received_bytes{0};
-
-  // Shared with Abort() on other threads; guarded by abort_mutex.
-  std::mutex abort_mutex;
-  int socket_fd = -1;    // the connected socket, -1 while not connected
-  bool aborted = false;  // set by Abort(), cleared by Reset()
-
-  static std::once_flag initialize;  // the process-wide OpenSSL set-up
+  std::unique_ptr<HttpExchange> exchange;  // the connection and the last exchange's outcome
 };

@@ -13,11 +13,14 @@
 #include "api/json.h"
 
 class ConnectionPool;
+struct ClientSettings;
 
-// Construction connects (the process ends when the host cannot be reached or verified) and loads
-// the token saved in the file "token" of the working directory; a missing or unreadable file
-// means no token, silently. Destruction saves a non-empty token to that file (owner-only) and
-// leaves the file alone when the token is empty.
+// Construction connects (the process ends when the host cannot be reached or verified), takes
+// the download limit that maxdownloadthread holds at that moment (api/download_limit.h), and
+// loads the token saved in the file "token" of the working directory; a missing or unreadable
+// file means no token, silently. Destruction saves the token to that file (owner-only) only when
+// it is not empty and differs from the one the object loaded or saved last, which is the one a
+// grant could not save: an object that only used the saved token leaves the file untouched.
 //
 // Operations report by their results and never throw: service operations write their name and
 // " failed" and the reply body to standard error; the console sign-in writes to standard output.
@@ -104,10 +107,10 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
                     const std::wstring& newfilename, copymode mode);
 
   // Downloads the remote file `encoded_file_id` (an id as listings state it: letters, digits,
-  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to maxdownloadthread
-  // connections of its own at once (at least one), each fetching ranges of 64 MiB. Ranges are
-  // written at their own offsets as they arrive when `out` can seek, and in file order otherwise;
-  // no range is asked for that starts more than maxdownloadthread + 1 ranges beyond the first
+  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to the object's download
+  // limit of connections of its own at once (at least one), each fetching ranges of 64 MiB.
+  // Ranges are written at their own offsets as they arrive when `out` can seek, and in file order
+  // otherwise; no range is asked for that starts more than the limit + 1 ranges beyond the first
   // one still missing, so a late first range holds up the rest instead of letting them pile up.
   // `callback` (may be null) gets progress values in bytes on the calling thread, the last one
   // the size. True when all of the file was written. False, with LastDownloadFailure() saying
@@ -150,40 +153,14 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   bool UploadFile(std::wstring encoded_path, std::wstring infilename);
 
  private:
-  enum class Verb { get, post, remove };
-  using Fields = std::map<std::string, std::string>;
+  friend std::unique_ptr<KumuloAPI> MakeKumuloAPI(ClientSettings settings);
+  // Made as KumuloAPI() is, with `settings` (api/client_settings.h, internal to the library)
+  // instead of the defaults.
+  explicit KumuloAPI(const ClientSettings& settings);
 
-  // One request of a service operation: clears both records, sends `verb` to `target` with the
-  // access token and `query` as the query and `form` as a form body (GET sends no body), and
-  // takes the token out of the request record again, so that a debug dump never shows it. True
-  // when the reply's status is 200; otherwise writes `operation` + " failed" and the reply body
-  // to standard error and returns false (a transport failure leaves the status at 0).
-  bool CallService(const char* operation, Verb verb, const std::string& target, Fields query = {},
-                   const Fields& form = {});
-  // The steps of CallService, for a request that another verb sends: a clean start with the
-  // access token and `query` as the query; the token taken out of the request record again; the
-  // judgement of the reply's status with its failure message.
-  void StartRequest(Fields query);
-  void ForgetRequest();
-  bool Judge(const char* operation);
-  // The operations that folders and files share; `collection` is the folders' or the files' path.
-  bool DeleteItem(const char* operation, const std::string& collection, std::string encoded_path);
-  bool RenameItem(const char* operation, const std::string& collection,
-                  std::string encoded_path_old, const std::wstring& newname);
-  bool CopyMoveItem(const char* operation, const std::string& collection,
-                    std::string encoded_path_old, std::string encoded_path_new,
-                    const std::wstring& newname, copymode mode);
-  // The last response's body as text.
-  std::string ResponseText() const;
-  // Steps of the console sign-in; those that can fail return false after their message.
-  bool RequestLoginPage();
-  bool PostLogin(const std::string& email, const std::string& password);
-  void FollowRedirect(const std::string& location);
-  bool ConfirmAccess();
-
-  std::string cookie;   // Cookie header of the next console sign-in request
-  std::string referer;  // target of the last console sign-in request
+  std::unique_ptr<const ClientSettings> client_settings;  // never null
   std::wstring access_token;
+  std::wstring saved_token;  // what the token file holds as far as this object knows
   std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
   DownloadFailure last_download_failure = DownloadFailure::none;
   std::int32_t last_download_status = 0;

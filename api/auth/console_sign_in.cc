@@ -1,15 +1,16 @@
-// The sign-in at the console: the service's login form posted with the typed e-mail and
-// password, the redirect followed, the access confirmed by number when the service asks, and the
-// authorization code taken from the final redirect and exchanged for the token.
+#include "api/auth/console_sign_in.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <vector>
 
 #include "api/auth/sign_in_dialogue.h"
 #include "api/auth/sign_in_page.h"
+#include "api/build_settings.h"
 #include "api/http/url.h"
-#include "api/kumulo_api.h"
 #include "api/operations/api_constants.h"
 #include "platform/hidden_input.h"
 
@@ -29,7 +30,9 @@ void Wipe(Bytes& secret) {
 
 }  // namespace
 
-int KumuloAPI::authenticate() {
+ConsoleSignIn::ConsoleSignIn(HttpsClient& client) : client_(client) {}
+
+std::optional<std::string> ConsoleSignIn::Run() {
   std::cout << "Login for " << build_settings::api_host << std::endl;
   std::string email, password;
   std::cout << "Input Email: " << std::flush;
@@ -38,66 +41,62 @@ int KumuloAPI::authenticate() {
   const bool have_password =
       have_email && platform::ReadHiddenLine(std::cin, STDIN_FILENO, password);
   std::cout << std::endl;
-  if (!have_password) return 1;  // the input ended: nothing to sign in with
+  if (!have_password) return std::nullopt;  // the input ended: nothing to sign in with
   std::cout << "Login... " << std::endl;
-  Reset();
+  client_.Reset();
   const bool signed_in = RequestLoginPage() && PostLogin(email, password);
   Wipe(password);
-  if (!signed_in) return 1;
-  FollowRedirect(GetResponseHeader("Location"));
-  if (response.status == 200 && !ConfirmAccess()) return 1;
-  if (response.status != 302) return Unrecognised(), 1;
-  const std::optional<std::string> code = CodeInLocation(GetResponseHeader("Location"));
-  if (!code) {
-    std::cout << "authorization failed" << std::endl;
-    return 1;
-  }
-  Clear();
-  return Grant_token(*code);
+  if (!signed_in) return std::nullopt;
+  FollowRedirect(client_.GetResponseHeader("Location"));
+  if (client_.response.status == 200 && !ConfirmAccess()) return std::nullopt;
+  if (client_.response.status != 302) return Unrecognised(), std::nullopt;
+  std::optional<std::string> code = CodeInLocation(client_.GetResponseHeader("Location"));
+  if (!code) std::cout << "authorization failed" << std::endl;
+  return code;
 }
 
-bool KumuloAPI::RequestLoginPage() {
-  Clear();
-  request.params["client_id"] = ClientID;
-  request.params["redirect"] = API_redirect;
-  GET(API_authenticate);
-  cookie = MakeCookie(response.headers);
-  referer = request.uri;
-  return response.status == 200 || Unrecognised();
+bool ConsoleSignIn::RequestLoginPage() {
+  client_.Clear();
+  client_.request.params["client_id"] = ClientID;
+  client_.request.params["redirect"] = API_redirect;
+  client_.GET(API_authenticate);
+  cookie_ = MakeCookie(client_.response.headers);
+  referer_ = client_.request.uri;
+  return client_.response.status == 200 || Unrecognised();
 }
 
-bool KumuloAPI::PostLogin(const std::string& email, const std::string& password) {
+bool ConsoleSignIn::PostLogin(const std::string& email, const std::string& password) {
   const std::optional<std::string> form = CutForm(ResponseText());
   if (!form) return Unrecognised();
   std::map<std::string, std::string> fields = FormFields(ScanInputs(*form));
   fields["user"] = email;
   fields["password"] = password;
-  Clear();
-  AddHeader("Cookie", cookie);
-  request.params["client_id"] = ClientID;
-  POST(API_authenticate, fields);
+  client_.Clear();
+  client_.AddHeader("Cookie", cookie_);
+  client_.request.params["client_id"] = ClientID;
+  client_.POST(API_authenticate, fields);
   // The posted form holds the password: it must not stay where a debug dump would show it.
   Wipe(fields["password"]);
-  Wipe(request.body);
-  cookie = MakeCookie(response.headers);
-  referer = request.uri;
-  if (response.status == 200) {
+  Wipe(client_.request.body);
+  cookie_ = MakeCookie(client_.response.headers);
+  referer_ = client_.request.uri;
+  if (client_.response.status == 200) {
     std::cout << "Login failed." << std::endl;
     return false;
   }
-  return response.status == 302 || Unrecognised();
+  return client_.response.status == 302 || Unrecognised();
 }
 
-void KumuloAPI::FollowRedirect(const std::string& location) {
-  Clear();
-  AddHeader("Cookie", cookie);
-  AddHeader("Referer", referer);
-  request.params["client_id"] = ClientID;
-  GET(WithSecureScheme(location));
-  referer = request.uri;
+void ConsoleSignIn::FollowRedirect(const std::string& location) {
+  client_.Clear();
+  client_.AddHeader("Cookie", cookie_);
+  client_.AddHeader("Referer", referer_);
+  client_.request.params["client_id"] = ClientID;
+  client_.GET(WithSecureScheme(location));
+  referer_ = client_.request.uri;
 }
 
-bool KumuloAPI::ConfirmAccess() {
+bool ConsoleSignIn::ConfirmAccess() {
   const std::string page = ResponseText();
   if (page.find("Confirm Account Access") == std::string::npos) return Unrecognised();
   ShowConfirmation(page, std::cout);
@@ -111,10 +110,15 @@ bool KumuloAPI::ConfirmAccess() {
   if (!chosen) return false;
   const std::map<std::string, std::string> fields =
       ConfirmationFields(inputs, choices[*chosen - 1]);
-  Clear();
-  AddHeader("Cookie", cookie);
-  POST(referer, fields);  // the confirmation page's own target; the form's action is not read
-  cookie = MakeCookie(response.headers);
-  referer = request.uri;
+  client_.Clear();
+  client_.AddHeader("Cookie", cookie_);
+  // The confirmation page's own target; the form's action is not read.
+  client_.POST(referer_, fields);
+  cookie_ = MakeCookie(client_.response.headers);
+  referer_ = client_.request.uri;
   return true;
+}
+
+std::string ConsoleSignIn::ResponseText() const {
+  return std::string(client_.response.body.begin(), client_.response.body.end());
 }

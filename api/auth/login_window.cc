@@ -15,16 +15,16 @@ constexpr char kBlanks[] = " \t\r\n";
 
 }  // namespace
 
-std::wstring LoginKumulo::Login() {
+std::wstring LoginKumulo::Login() const {
   std::wstring code = Login(std::cin, std::cerr);
   // A typed answer ends its line on the terminal; one from a pipe or a file does not.
   if (!platform::StandardInputIsTerminal()) std::cerr << std::endl;
   return code;
 }
 
-std::wstring LoginKumulo::Login(std::istream& in, std::ostream& out) {
+std::wstring LoginKumulo::Login(std::istream& in, std::ostream& out) const {
   out << "Sign in with a web browser at this address:\n"
-      << SignInAddress() << "\n"
+      << SignInAddress(port_) << "\n"
       << "then enter the address the browser ended on, or the code alone (an empty line cancels): "
       << std::flush;
   std::string line;
@@ -34,10 +34,10 @@ std::wstring LoginKumulo::Login(std::istream& in, std::ostream& out) {
 
 std::string SystemStringToStdString(const std::wstring& str) { return WideChartoUTF8(str); }
 
-std::string SignInAddress() {
+std::string SignInAddress(int port) {
   const std::map<std::string, std::string> query{{"client_id", ClientID},
                                                  {"redirect", API_redirect}};
-  return std::string("https://") + build_settings::api_host + ":" + build_settings::api_port +
+  return std::string("https://") + build_settings::api_host + ":" + std::to_string(port) +
          API_authenticate + CreateQueryURI(query, false);
 }
 

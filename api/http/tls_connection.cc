@@ -1,49 +1,22 @@
-// The TLS side of HttpsClient: context and trust anchor, the buffered SSL connect chain, server
-// authentication on every handshake, the socket's time-outs, and the connection controls.
+#include "api/http/tls_connection.h"
+
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "api/build_settings.h"
-#include "api/http/receive_timeout.h"
-#include "api/http_client.h"
 #include "platform/sigpipe_guard.h"
-
-std::once_flag HttpsClient::initialize;
+#include "platform/socket.h"
 
 namespace {
 
-constexpr long kSessionLifetimeSeconds = 180;
-constexpr std::size_t kReadAheadBytes = 256 * 1024;
-
-std::string ConnectString() {
-  return std::string(build_settings::api_host) + ":" + build_settings::api_port;
-}
-
-// Only the build's trust anchor is trusted: the store starts empty and the default locations are
-// never loaded. The peer's chain must verify or the handshake fails.
-void TrustOnlyTheAnchor(SSL_CTX* ctx, BIO*& certbio, X509*& cert) {
-  certbio = BIO_new_mem_buf(build_settings::trust_anchor_pem, -1);
-  cert = certbio ? PEM_read_bio_X509(certbio, nullptr, nullptr, nullptr) : nullptr;
-  if (cert) X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx), cert);
-  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-}
-
-// Large downloads arrive as a stream of records; taking many of them per read of the socket
-// saves most of the system calls and acknowledgements that one read per record costs.
-void ReadManyRecordsAtOnce(SSL_CTX* ctx) {
-  SSL_CTX_set_read_ahead(ctx, 1);
-  SSL_CTX_set_default_read_buffer_len(ctx, kReadAheadBytes);
-}
+constexpr std::size_t kMaxWrite = std::size_t{1} << 30;  // BIO_write takes an int count
 
 // The host name to check and to send as SNI. Set on the session before every handshake, since a
 // reset session must not fall back to a check without a name.
@@ -62,16 +35,6 @@ long CountReceived(BIO* b, int oper, const char*, std::size_t, int, long, int re
         ->fetch_add(*processed, std::memory_order_relaxed);
   }
   return ret;
-}
-
-void SetSocketTimeouts(int fd) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(receive_timeout);
-  const auto microseconds =
-      std::chrono::duration_cast<std::chrono::microseconds>(receive_timeout - seconds);
-  const timeval limit{static_cast<time_t>(seconds.count()),
-                      static_cast<suseconds_t>(microseconds.count())};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 // A handshake that failed on the server's certificate says so with the verification code; any
@@ -93,105 +56,110 @@ void ReportConnectFailure(SSL* ssl) {
 
 }  // namespace
 
-HttpsClient::HttpsClient(Unconnected) {
-  std::call_once(initialize, [] {
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-  });
-  ctx = SSL_CTX_new(TLS_client_method());
-  if (!ctx) return;
-  // The library's own default floor depends on its configuration and on the cipher the server
-  // picks; older protocols are refused outright.
-  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-  SSL_CTX_set_timeout(ctx, kSessionLifetimeSeconds);
-  ReadManyRecordsAtOnce(ctx);
-  TrustOnlyTheAnchor(ctx, certbio, cert);
-
-  bio = BIO_new_buffer_ssl_connect(ctx);
-  if (bio) BIO_get_ssl(bio, &ssl);
-  if (ssl) {
-    SSL_set_mode(ssl, SSL_MODE_AUTO_RETRY);
-    BIO_set_conn_hostname(bio, ConnectString().c_str());
+TlsConnection::TlsConnection(int port, std::chrono::milliseconds receive_timeout)
+    : receive_timeout_(receive_timeout), context_(NewClientContext()) {
+  if (!context_) return;
+  chain_ = BIO_new_buffer_ssl_connect(context_.get());
+  if (chain_) BIO_get_ssl(chain_, &ssl_);
+  if (ssl_) {
+    SSL_set_mode(ssl_, SSL_MODE_AUTO_RETRY);
+    const std::string host_and_port =
+        std::string(build_settings::api_host) + ":" + std::to_string(port);
+    BIO_set_conn_hostname(chain_, host_and_port.c_str());
   }
-  if (BIO* tcp = bio ? BIO_find_type(bio, BIO_TYPE_CONNECT) : nullptr) {
-    BIO_set_callback_arg(tcp, reinterpret_cast<char*>(&received_bytes));
+  if (BIO* tcp = chain_ ? BIO_find_type(chain_, BIO_TYPE_CONNECT) : nullptr) {
+    BIO_set_callback_arg(tcp, reinterpret_cast<char*>(&received_bytes_));
     BIO_set_callback_ex(tcp, CountReceived);
   }
 }
 
-HttpsClient::HttpsClient() : HttpsClient(Unconnected{}) {
-  if (!ctx) {
+TlsConnection::~TlsConnection() { FreeChain(); }
+
+// Freeing the chain sends close-notify, maybe to a socket that the peer has closed.
+void TlsConnection::FreeChain() {
+  platform::SigpipeGuard no_sigpipe;
+  BIO_free_all(chain_);
+  chain_ = nullptr;
+  ssl_ = nullptr;
+}
+
+// What was made is released before the process ends, so that a leak check at exit finds nothing
+// of a client that never connected.
+void TlsConnection::ConnectOrEndProcess() {
+  if (!context_) {
     ERR_print_errors_fp(stderr);
     EndProcess(1);
   }
-  if (!ssl || !Connect()) {
-    ReportConnectFailure(ssl);
-    platform::SigpipeGuard no_sigpipe;
-    BIO_free_all(bio);
-    SSL_CTX_free(ctx);
-    EndProcess(2);
-  }
-}
-
-HttpsClient::~HttpsClient() {
-  platform::SigpipeGuard
-      no_sigpipe;  // freeing the chain sends close-notify, maybe to a closed socket
-  BIO_free_all(certbio);
-  X509_free(cert);
-  BIO_free_all(bio);
-  SSL_CTX_free(ctx);
+  if (ssl_ && Connect()) return;
+  ReportConnectFailure(ssl_);
+  FreeChain();
+  context_.reset();
+  EndProcess(2);
 }
 
 // The TCP connect runs on its own first, so that the socket's time-outs and Abort() already cover
 // the handshake. The handshake fails when the chain or the host name does not verify.
-bool HttpsClient::Connect() {
+bool TlsConnection::Connect() {
   platform::SigpipeGuard no_sigpipe;
-  BIO* tcp = BIO_find_type(bio, BIO_TYPE_CONNECT);
-  if (!tcp || !NameTheServer(ssl) || BIO_do_connect(tcp) <= 0) return false;
+  BIO* tcp = BIO_find_type(chain_, BIO_TYPE_CONNECT);
+  if (!tcp || !NameTheServer(ssl_) || BIO_do_connect(tcp) <= 0) return false;
   const int fd = static_cast<int>(BIO_get_fd(tcp, nullptr));
-  SetSocketTimeouts(fd);
+  platform::SetSocketTimeouts(fd, receive_timeout_);
   {
-    std::lock_guard lock(abort_mutex);
-    if (aborted) return false;
-    socket_fd = fd;
+    std::lock_guard lock(abort_mutex_);
+    if (aborted_) return false;
+    socket_fd_ = fd;
   }
-  if (BIO_do_connect(bio) <= 0 || SSL_get_verify_result(ssl) != X509_V_OK) return false;
-  connected = true;
+  if (BIO_do_connect(chain_) <= 0 || SSL_get_verify_result(ssl_) != X509_V_OK) return false;
+  connected_ = true;
   return true;
 }
 
-bool HttpsClient::EnsureConnected() {
-  if (!ssl || IsAborted()) return false;
-  if (connected) return true;
+bool TlsConnection::EnsureConnected() {
+  if (!ssl_ || IsAborted()) return false;
+  if (connected_) return true;
   if (Connect()) return true;
   Disconnect();
   return false;
 }
 
-void HttpsClient::Disconnect() {
+void TlsConnection::Disconnect() {
   {
-    std::lock_guard lock(abort_mutex);
-    socket_fd = -1;  // before the reset closes it, so Abort() never reaches a recycled number
+    std::lock_guard lock(abort_mutex_);
+    socket_fd_ = -1;  // before the reset closes it, so Abort() never reaches a recycled number
   }
   platform::SigpipeGuard no_sigpipe;
-  BIO_reset(bio);
+  BIO_reset(chain_);
   ERR_clear_error();
-  connected = false;
+  connected_ = false;
 }
 
-bool HttpsClient::IsAborted() {
-  std::lock_guard lock(abort_mutex);
-  return aborted;
+bool TlsConnection::IsAborted() {
+  std::lock_guard lock(abort_mutex_);
+  return aborted_;
 }
 
-void HttpsClient::Abort() {
-  std::lock_guard lock(abort_mutex);
-  aborted = true;
-  if (socket_fd >= 0) shutdown(socket_fd, SHUT_RDWR);
+void TlsConnection::Abort() {
+  std::lock_guard lock(abort_mutex_);
+  aborted_ = true;
+  if (socket_fd_ >= 0) platform::ShutDownSocket(socket_fd_);
 }
 
-void HttpsClient::Reset() {
-  if (!bio) return;
+void TlsConnection::Reset() {
+  if (!chain_) return;
   Disconnect();
-  std::lock_guard lock(abort_mutex);
-  aborted = false;
+  std::lock_guard lock(abort_mutex_);
+  aborted_ = false;
 }
+
+bool TlsConnection::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const int written = BIO_write(chain_, data, static_cast<int>(std::min(size, kMaxWrite)));
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void TlsConnection::Flush() { BIO_flush(chain_); }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "api/json.h"
 #include "api/json/json_text.h"
 
 namespace {
@@ -126,7 +125,3 @@ void ReadNumber(std::string_view text, double& value, int64_t& integer) {
   value = ReadDoublePrefix(text);
   integer = ReadIntegerPrefix(text);
 }
-
-double json_number::GetDouble() const { return value; }
-
-int64_t json_number::GetInteger() const { return integer; }

@@ -6,8 +6,6 @@
 #include "api/json/json_scalar_batch.h"
 #include "api/json/json_text.h"
 
-std::shared_ptr<jsonitem> jsonitem::Create(std::string str) { return JsonReader(str).Read(); }
-
 std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body) {
   JsonReader reader({body.data(), body.size()});
   std::shared_ptr<jsonitem> reply = reader.Read();
@@ -165,4 +163,31 @@ void JsonReader::KeepLastOfEachKey(std::vector<const Child*>& members) {
 
 void JsonReader::SkipWhitespace() {
   while (pos_ != end_ && IsJsonWhitespace(*pos_)) ++pos_;
+}
+
+JsonReader::Child JsonReader::StringChild(std::string_view key, const char* after_quote,
+                                          const char* end) {
+  const char* close = StringEnd(after_quote, end);
+  return {key,
+          {after_quote, static_cast<size_t>(close - after_quote)},
+          nullptr,
+          Kind::kString,
+          close != end};
+}
+
+// Trailing whitespace is trimmed, so `true ` before a separator still reads as true.
+JsonReader::Child JsonReader::ScalarChild(std::string_view key, std::string_view text) {
+  text = TrimTrailingWhitespace(text);
+  if (!text.empty() && text[0] == '"') {
+    return StringChild(key, text.data() + 1, text.data() + text.size());
+  }
+  Kind kind = Kind::kPlain;
+  if (!text.empty() && (text[0] == '-' || IsDecimalDigit(text[0]))) {
+    kind = Kind::kNumber;
+  } else if (text == "true") {
+    kind = Kind::kTrue;
+  } else if (text == "false") {
+    kind = Kind::kFalse;
+  }
+  return {key, text, nullptr, kind};
 }

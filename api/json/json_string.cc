@@ -1,7 +1,8 @@
+#include "api/json/json_string.h"
+
 #include <optional>
 #include <string_view>
 
-#include "api/json.h"
 #include "api/text.h"
 
 namespace {
@@ -66,7 +67,7 @@ void AppendUtf8Run(std::string_view run, std::wstring& out) {
 
 }  // namespace
 
-std::wstring json_string::GetString() const {
+std::wstring DecodeJsonString(const std::string& content, bool terminated) {
   size_t backslash = content.find('\\');
   if (backslash == std::string::npos) return UTF8toWideChar(content);
   const std::string_view text = content;

@@ -1,11 +1,10 @@
-// The service's folder and file operations: list, create, delete, rename, copy and move. Only
-// listing and creating put the item's path into the target; the others name their items in the
-// form body and address the collection.
+#include "api/operations/folder_operations.h"
+
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "api/json/json_reader.h"
-#include "api/kumulo_api.h"
 #include "api/operations/api_constants.h"
 #include "api/operations/encoded_path.h"
 #include "api/operations/file_name.h"
@@ -25,7 +24,7 @@ bool NameAccepted(const std::wstring& name) {
   return false;
 }
 
-std::map<std::string, std::string> OperationQuery(const char* operation) {
+ServiceFields OperationQuery(const char* operation) {
   if (!*operation) return {};
   return {{"operation", operation}};
 }
@@ -42,71 +41,47 @@ const char* CopyOrMove(KumuloAPI::copymode mode) {
 
 }  // namespace
 
-std::shared_ptr<jsonitem> KumuloAPI::ListFolder(std::string encoded_path, bool deep) {
-  Fields query;
+FolderOperations::FolderOperations(HttpsClient& client, const std::wstring& access_token)
+    : client_(client), call_(client, access_token) {}
+
+std::shared_ptr<jsonitem> FolderOperations::List(std::string encoded_path, bool deep) {
+  ServiceFields query;
   if (deep) query["depth"] = "0";
-  if (!CallService("ListFolder", Verb::get, API_Folders + NormalizedPath(std::move(encoded_path)),
-                   std::move(query))) {
+  if (!call_.Call("ListFolder", ServiceVerb::get,
+                  API_Folders + NormalizedPath(std::move(encoded_path)), std::move(query))) {
     return nullptr;
   }
-  return ReadJsonBody(response.body);
+  return ReadJsonBody(client_.response.body);
 }
 
-bool KumuloAPI::AddFolder(std::string encoded_path, std::wstring newfoldername) {
-  if (!NameAccepted(newfoldername)) return false;
-  return CallService("AddFolder", Verb::post, API_Folders + NormalizedPath(std::move(encoded_path)),
-                     {}, {{"folder_name", WideChartoUTF8(newfoldername)}});
+bool FolderOperations::AddFolder(std::string encoded_path, const std::wstring& name) {
+  if (!NameAccepted(name)) return false;
+  return call_.Call("AddFolder", ServiceVerb::post,
+                    API_Folders + NormalizedPath(std::move(encoded_path)), {},
+                    {{"folder_name", WideChartoUTF8(name)}});
 }
 
-bool KumuloAPI::DeleteFolder(std::string encoded_path) {
-  return DeleteItem("DeleteFolder", API_Folders, std::move(encoded_path));
-}
-
-bool KumuloAPI::RenameFolder(std::string encoded_path_old, std::wstring newfoldername) {
-  return RenameItem("RenameFolder", API_Folders, std::move(encoded_path_old), newfoldername);
-}
-
-bool KumuloAPI::CopyMoveFolder(std::string encoded_path_old, std::string encoded_path_new,
-                               std::wstring newfoldername, copymode mode) {
-  return CopyMoveItem("Copy/MoveFolder", API_Folders, std::move(encoded_path_old),
-                      std::move(encoded_path_new), newfoldername, mode);
-}
-
-bool KumuloAPI::_DeleteFile(std::string encoded_path) {
-  return DeleteItem("DeleteFile", API_Files, std::move(encoded_path));
-}
-
-bool KumuloAPI::RenameFile(std::string encoded_path_old, std::wstring newfilename) {
-  return RenameItem("RenameFile", API_Files, std::move(encoded_path_old), newfilename);
-}
-
-bool KumuloAPI::CopyMoveFile(std::string encoded_path_old, std::string encoded_path_new,
-                             std::wstring newfilename, copymode mode) {
-  return CopyMoveItem("Copy/MoveFile", API_Files, std::move(encoded_path_old),
-                      std::move(encoded_path_new), newfilename, mode);
-}
-
-bool KumuloAPI::DeleteItem(const char* operation, const std::string& collection,
-                           std::string encoded_path) {
+bool FolderOperations::Delete(const char* operation, const std::string& collection,
+                              std::string encoded_path) {
   const std::optional<std::string> path = Guarded(std::move(encoded_path));
-  return path && CallService(operation, Verb::remove, collection, {}, {{"path", *path}});
+  return path && call_.Call(operation, ServiceVerb::remove, collection, {}, {{"path", *path}});
 }
 
 // The name is judged before the path, so a bad name is reported even for the root.
-bool KumuloAPI::RenameItem(const char* operation, const std::string& collection,
-                           std::string encoded_path_old, const std::wstring& newname) {
+bool FolderOperations::Rename(const char* operation, const std::string& collection,
+                              std::string encoded_path, const std::wstring& newname) {
   if (!NameAccepted(newname)) return false;
-  const std::optional<std::string> path = Guarded(std::move(encoded_path_old));
-  return path && CallService(operation, Verb::post, collection, OperationQuery("rename"),
-                             {{"from", *path}, {"filename", WideChartoUTF8(newname)}});
+  const std::optional<std::string> path = Guarded(std::move(encoded_path));
+  return path && call_.Call(operation, ServiceVerb::post, collection, OperationQuery("rename"),
+                            {{"from", *path}, {"filename", WideChartoUTF8(newname)}});
 }
 
-bool KumuloAPI::CopyMoveItem(const char* operation, const std::string& collection,
-                             std::string encoded_path_old, std::string encoded_path_new,
-                             const std::wstring& newname, copymode mode) {
+bool FolderOperations::CopyMove(const char* operation, const std::string& collection,
+                                std::string encoded_path_old, std::string encoded_path_new,
+                                const std::wstring& newname, KumuloAPI::copymode mode) {
   if (!NameAccepted(newname)) return false;
-  return CallService(operation, Verb::post, collection, OperationQuery(CopyOrMove(mode)),
-                     {{"from", NormalizedPath(std::move(encoded_path_old))},
-                      {"to", NormalizedPath(std::move(encoded_path_new))},
-                      {"filename", WideChartoUTF8(newname)}});
+  return call_.Call(operation, ServiceVerb::post, collection, OperationQuery(CopyOrMove(mode)),
+                    {{"from", NormalizedPath(std::move(encoded_path_old))},
+                     {"to", NormalizedPath(std::move(encoded_path_new))},
+                     {"filename", WideChartoUTF8(newname)}});
 }

@@ -1,7 +1,5 @@
 #include "api/transfer/connection_pool.h"
 
-#include "api/transfer/download_timings.h"
-
 std::unique_ptr<HttpsClient> ConnectionPool::Take() {
   CloseExpired();
   if (idle_.empty()) return nullptr;
@@ -22,6 +20,6 @@ void ConnectionPool::GiveBack(std::unique_ptr<HttpsClient> connection, std::size
 }
 
 void ConnectionPool::CloseExpired() {
-  const Clock::time_point oldest_usable = Clock::now() - download_timings.pool_idle;
+  const Clock::time_point oldest_usable = Clock::now() - idle_limit_;
   std::erase_if(idle_, [&](const Idle& idle) { return idle.since < oldest_usable; });
 }

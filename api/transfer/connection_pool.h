@@ -13,7 +13,10 @@
 // connection that the service closed meanwhile costs one reconnection on its next request.
 class ConnectionPool {
  public:
-  // The connection given back last that has been idle for at most the idle time-out; null when
+  // Keeps connections for `idle_limit` at most.
+  explicit ConnectionPool(std::chrono::milliseconds idle_limit) : idle_limit_(idle_limit) {}
+
+  // The connection given back last that has been idle for at most the idle limit; null when
   // there is none. Closes every connection idle for longer.
   std::unique_ptr<HttpsClient> Take();
   // Keeps `connection` when fewer than `limit` are kept (the oldest idle one makes room
@@ -29,5 +32,6 @@ class ConnectionPool {
 
   void CloseExpired();
 
+  const std::chrono::milliseconds idle_limit_;
   std::vector<Idle> idle_;  // in the order given back
 };

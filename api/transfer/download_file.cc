@@ -1,10 +1,11 @@
-// Downloading one remote file, named by its file id, into a stream, a local file or standard
-// output: the checks and the target here, the work in the download's master.
+#include "api/transfer/download_file.h"
+
+#include <exception>
 #include <iostream>
+#include <utility>
 
 #include "api/http/multipart_body.h"
 #include "api/http/url.h"
-#include "api/kumulo_api.h"
 #include "api/operations/api_constants.h"
 #include "api/text.h"
 #include "api/transfer/download_master.h"
@@ -20,22 +21,23 @@ bool FileIdIsValid(const std::string& id) {
 
 }  // namespace
 
-bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
-                             void (*callback)(std::int64_t)) {
-  last_download_failure = DownloadFailure::other;
-  last_download_status = 0;
-  if (wantSize < 0) return false;
-  if (!FileIdIsValid(encoded_file_id)) {
+FileDownload::FileDownload(const ClientSettings& settings, ConnectionPool& pool,
+                           std::function<bool()> token_accepted)
+    : settings_(settings), pool_(pool), token_accepted_(std::move(token_accepted)) {}
+
+bool FileDownload::Run(const std::string& file_id, const std::wstring& token, std::ostream& out,
+                       std::int64_t size, Callback callback) {
+  if (size < 0) return false;
+  if (!FileIdIsValid(file_id)) {
     std::cerr << "Invalid File id" << std::endl;
     return false;
   }
-  const std::string target = API_Files + "/" + URLencode(encoded_file_id) + "/";
+  const std::string target = API_Files + "/" + URLencode(file_id) + "/";
   try {
-    DownloadMaster master(*download_pool, out, wantSize, callback,
-                          [this] { return TokenAccepted(); });
-    const bool done = master.Run(target, WideChartoUTF8(access_token));
-    last_download_failure = master.failure();
-    last_download_status = master.refused_status();
+    DownloadMaster master(settings_, pool_, out, size, callback, token_accepted_);
+    const bool done = master.Run(target, WideChartoUTF8(token));
+    failure_ = master.failure();
+    refused_status_ = master.refused_status();
     return done;
   } catch (const std::exception&) {
     return false;  // no thread or memory to be had, or the caller's stream threw
@@ -44,24 +46,16 @@ bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std
 
 // The file is written under a temporary name and takes the place of `filename` only once the
 // download succeeded, so a failed download never destroys the file it was to replace.
-bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::wstring filename,
-                             std::int64_t wantSize, void (*callback)(std::int64_t)) {
-  if (filename.empty()) {
-    return DownloadFile(std::move(encoded_file_id), std::cout, wantSize, callback) &&
-           std::cout.flush();
-  }
+bool DownloadIntoFile(const std::wstring& filename,
+                      const std::function<bool(std::ostream&)>& download) {
+  if (filename.empty()) return download(std::cout) && std::cout.flush();
   platform::FileReplacement file(LocalFilePath(filename));
   if (!file.is_open()) {
     std::cerr << "cannot open file :" << WideChartoUTF8(filename) << std::endl;
     return false;
   }
-  if (!DownloadFile(std::move(encoded_file_id), file.stream(), wantSize, callback)) return false;
+  if (!download(file.stream())) return false;
   if (file.Commit()) return true;
   std::cerr << "cannot write file :" << WideChartoUTF8(filename) << std::endl;
   return false;
-}
-
-bool KumuloAPI::DownloadFile(const std::wstring& encoded_file_id, const std::wstring& filename,
-                             std::int64_t wantSize) {
-  return DownloadFile(WideChartoUTF8(encoded_file_id), filename, wantSize, nullptr);
 }

@@ -6,13 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "api/download_limit.h"
-
 namespace {
-
-std::int64_t ChunkCount(std::int64_t size) {
-  return size / kDownloadChunk + (size % kDownloadChunk != 0 ? 1 : 0);
-}
 
 // What a Content-Range value "bytes first-last/total" states; total is -1 when it is "*".
 struct NamedRange {
@@ -55,15 +49,18 @@ std::chrono::milliseconds Until(std::chrono::steady_clock::time_point when) {
 
 }  // namespace
 
-DownloadMaster::DownloadMaster(ConnectionPool& pool, std::ostream& out, std::int64_t wantSize,
-                               Callback callback, std::function<bool()> token_accepted)
-    : pool_(pool),
+DownloadMaster::DownloadMaster(const ClientSettings& settings, ConnectionPool& pool,
+                               std::ostream& out, std::int64_t wantSize, Callback callback,
+                               std::function<bool()> token_accepted)
+    : settings_(settings),
+      pool_(pool),
       output_(out),
       wantSize_(wantSize),
       callback_(callback),
       token_accepted_(std::move(token_accepted)),
-      timings_(download_timings),
-      limit_(static_cast<std::size_t>(std::max(maxdownloadthread, 1))) {}
+      timings_(settings.download_timings),
+      limit_(static_cast<std::size_t>(std::max(settings.download_limit, 1))),
+      range_size_(std::max<std::int64_t>(settings.download_range_size, 1)) {}
 
 DownloadMaster::~DownloadMaster() {
   for (auto& w : workers_) {
@@ -89,12 +86,12 @@ bool DownloadMaster::Run(const std::string& target, const std::string& token) {
 }
 
 void DownloadMaster::CreateWorkers(const std::string& target, const std::string& token) {
-  const auto count = std::min<std::int64_t>(ChunkCount(wantSize_), limit_);
+  const auto count = std::min<std::int64_t>(RangeCount(), limit_);
   for (std::int64_t i = 0; i < count; ++i) {
     std::unique_ptr<HttpsClient> kept = pool_.Take();
-    auto& w =
-        workers_.emplace_back(kept ? std::make_unique<threadwork>(target, token, std::move(kept))
-                                   : std::make_unique<threadwork>(target, token));
+    auto& w = workers_.emplace_back(
+        kept ? std::make_unique<threadwork>(target, token, std::move(kept), settings_)
+             : std::make_unique<threadwork>(target, token, settings_));
     w->die.Hold();
     w->failDownload = &failDownload_;
     waitlist_.push_back(&w->readyMaster);
@@ -278,7 +275,7 @@ bool DownloadMaster::MayHandOut() const {
   if (!returned_.empty()) return true;
   if (next_ >= wantSize_) return false;
   const std::int64_t first_missing = outstanding_.empty() ? next_ : *outstanding_.begin();
-  return next_ - first_missing < static_cast<std::int64_t>(limit_ + 1) * kDownloadChunk;
+  return next_ - first_missing < static_cast<std::int64_t>(limit_ + 1) * range_size_;
 }
 
 void DownloadMaster::Assign(threadwork& w) {
@@ -288,7 +285,7 @@ void DownloadMaster::Assign(threadwork& w) {
     returned_.pop_front();
   } else {
     w.offset = next_;
-    w.len = std::min(kDownloadChunk, wantSize_ - next_);
+    w.len = std::min(range_size_, wantSize_ - next_);
     next_ += w.len;
   }
   outstanding_.insert(w.offset);
@@ -306,4 +303,8 @@ void DownloadMaster::StopAllAtOnce() {
 
 void DownloadMaster::Report(std::int64_t value) const {
   if (callback_) callback_(value);
+}
+
+std::int64_t DownloadMaster::RangeCount() const {
+  return wantSize_ / range_size_ + (wantSize_ % range_size_ != 0 ? 1 : 0);
 }

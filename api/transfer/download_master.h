@@ -13,15 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "api/client_settings.h"
 #include "api/kumulo_api.h"
 #include "api/transfer/chunk_output.h"
 #include "api/transfer/connection_pool.h"
 #include "api/transfer/download_timings.h"
 #include "api/transfer/threadwork.h"
 #include "platform/signal.h"
-
-// Bytes per chunk: each worker request asks for one such range (the last one may be shorter).
-inline constexpr std::int64_t kDownloadChunk = std::int64_t{64} << 20;
 
 // Runs on the thread that calls DownloadFile, which alone touches the output, the progress
 // callback and the pool. Workers take kept connections from the pool first and open new ones
@@ -31,10 +29,12 @@ class DownloadMaster {
   using Callback = void (*)(std::int64_t);
   using Failure = KumuloAPI::DownloadFailure;
 
-  // `token_accepted` asks the service, on the caller's own connection, whether the access token
-  // still holds; it is asked at most once, at the first 401.
-  DownloadMaster(ConnectionPool& pool, std::ostream& out, std::int64_t wantSize, Callback callback,
-                 std::function<bool()> token_accepted);
+  // Works with the timings, range size and worker limit of `settings`, and gives the workers'
+  // new connections its port and receive time-out; `settings` and `pool` are the API object's
+  // and outlive the master. `token_accepted` asks the service, on the caller's own connection,
+  // whether the access token still holds; it is asked at most once, at the first 401.
+  DownloadMaster(const ClientSettings& settings, ConnectionPool& pool, std::ostream& out,
+                 std::int64_t wantSize, Callback callback, std::function<bool()> token_accepted);
   // Ends every worker: gives up its stop token, wakes it, and waits for its thread to end.
   ~DownloadMaster();
   DownloadMaster(const DownloadMaster&) = delete;
@@ -72,14 +72,17 @@ class DownloadMaster {
   void Assign(threadwork& w);
   void StopAllAtOnce();
   void Report(std::int64_t value) const;
+  std::int64_t RangeCount() const;
 
+  const ClientSettings& settings_;
   ConnectionPool& pool_;
   ChunkOutput output_;
   const std::int64_t wantSize_;
   const Callback callback_;
   const std::function<bool()> token_accepted_;
-  const DownloadTimings timings_;
-  const std::size_t limit_;  // the worker limit when the download started, at least 1
+  const DownloadTimings& timings_;
+  const std::size_t limit_;        // the settings' worker limit, at least 1
+  const std::int64_t range_size_;  // the settings' range size, at least 1
   std::vector<std::unique_ptr<threadwork>> workers_;
   std::vector<std::thread> threads_;
   platform::Signal failDownload_{platform::Signal::Reset::manual};

@@ -1,11 +1,11 @@
-// The waits of a download and of the connections kept between downloads. Internal: users always
-// get these values; the library's own tests and test drivers that link its objects shorten them
-// in-process before a download starts.
+// The waits of a download and of the connections kept between downloads: part of a client
+// object's settings (api/client_settings.h). Internal.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
+// The defaults are the waits that users always get.
 struct DownloadTimings {
   // Between the starts of further workers (the first starts at once).
   std::chrono::milliseconds stagger{5'000};
@@ -21,7 +21,3 @@ struct DownloadTimings {
   // A kept connection idle for longer is closed instead of being used again.
   std::chrono::milliseconds pool_idle{30'000};
 };
-
-// Read by the thread that starts a download (or takes a kept connection), when it starts; set it
-// before, from that thread.
-inline DownloadTimings download_timings;

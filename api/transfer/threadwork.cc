@@ -3,17 +3,18 @@
 #include <new>
 #include <utility>
 
-#include "api/transfer/download_timings.h"
+threadwork::threadwork(std::string url, std::string token, const ClientSettings& settings)
+    : threadwork(
+          std::move(url), std::move(token),
+          std::unique_ptr<HttpsClient>(new HttpsClient(HttpsClient::Unconnected{}, settings)),
+          settings) {}
 
-threadwork::threadwork(std::string url, std::string token)
-    : threadwork(std::move(url), std::move(token),
-                 std::unique_ptr<HttpsClient>(new HttpsClient(HttpsClient::Unconnected{}))) {}
-
-threadwork::threadwork(std::string url, std::string token, std::unique_ptr<HttpsClient> connection)
+threadwork::threadwork(std::string url, std::string token, std::unique_ptr<HttpsClient> connection,
+                       const ClientSettings& settings)
     : kumulo(std::move(connection)),
       access_token(std::move(token)),
       URI(std::move(url)),
-      retry_pause(download_timings.retry_pause) {}
+      retry_pause(settings.download_timings.retry_pause) {}
 
 void threadwork::DoWork() {
   while (die.Held()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/client_settings.h"
 #include "api/http_client.h"
 #include "platform/signal.h"
 
@@ -26,11 +27,13 @@ class threadwork {
   static constexpr std::int32_t retrymax = 30;  // failed requests in a row that end the worker
   static constexpr std::int32_t master_retrymax = 5;  // re-requests of one chunk by the master
 
-  // Connects on its own thread, at its first request; a connection that cannot be made ends the
-  // worker, never the process.
-  threadwork(std::string url, std::string token);
-  // Works over `connection`, one that an earlier download opened.
-  threadwork(std::string url, std::string token, std::unique_ptr<HttpsClient> connection);
+  // Connects on its own thread, at its first request, with the port and receive time-out of
+  // `settings`; a connection that cannot be made ends the worker, never the process. Pauses
+  // before a repeated request for the settings' retry pause.
+  threadwork(std::string url, std::string token, const ClientSettings& settings);
+  // Works over `connection`, one that an earlier download of the same API object opened.
+  threadwork(std::string url, std::string token, std::unique_ptr<HttpsClient> connection,
+             const ClientSettings& settings);
   threadwork(const threadwork&) = delete;
   threadwork& operator=(const threadwork&) = delete;
 

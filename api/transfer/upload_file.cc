@@ -1,28 +1,27 @@
-// Uploading one local file into a remote folder, on the API object's own connection.
-#include <iostream>
+#include "api/transfer/upload_file.h"
 
-#include "api/kumulo_api.h"
+#include <iostream>
+#include <utility>
+
 #include "api/operations/api_constants.h"
 #include "api/operations/encoded_path.h"
-#include "api/text.h"
+#include "api/operations/service_call.h"
 
-bool KumuloAPI::UploadFile(std::string encoded_path, std::wstring infilename,
-                           void (*callback)(std::int64_t)) {
+bool UploadIntoFolder(HttpsClient& client, const std::wstring& access_token,
+                      std::string encoded_path, std::wstring infilename,
+                      HttpsClient::ProgressCallback callback) {
   const std::string target = API_Files + NormalizedPath(std::move(encoded_path)) + "/";
   std::cerr << "upload.";
-  StartRequest({});
-  const int sent = POSTfile(target, {}, std::move(infilename), callback);
-  ForgetRequest();
+  ServiceCall call(client, access_token);
+  call.Start({});
+  const int sent = client.POSTfile(target, {}, std::move(infilename), callback);
+  call.Forget();
   // The dots of the transfer stand on the same line, so a failure starts a line of its own.
   if (sent != 0) {
     std::cerr << "\nUploadFile failed" << std::endl;
     return false;
   }
-  if (!Judge("\nUploadFile")) return false;
+  if (!call.Judge("\nUploadFile")) return false;
   std::cerr << "done" << std::endl;
   return true;
-}
-
-bool KumuloAPI::UploadFile(std::wstring encoded_path, std::wstring infilename) {
-  return UploadFile(WideChartoUTF8(encoded_path), std::move(infilename), nullptr);
 }

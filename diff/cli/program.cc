@@ -69,6 +69,9 @@ int wmain(int argc, wchar_t** argv, const ProgramSettings& settings) {
   // The echoes come before anything that the connection or the sign-in shows; a connection that
   // cannot be made ends the process inside the construction.
   run.console.FlushErr();
+  // Made after the command line took effect, so that the object takes the download limit of
+  // /maxthread; destroyed when the run ends, which leaves a token file that it did not change
+  // untouched.
   const std::unique_ptr<KumuloAPI> api =
       settings.make_api ? settings.make_api() : std::make_unique<KumuloAPI>();
   if (!PrepareOnItsOwnThread(*api)) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -17,7 +18,9 @@ using namespace std::chrono_literals;
 
 std::filesystem::path CertificateDirectory() { return KUMULO_CERT_DIR; }
 
-LocalService::LocalService(const std::string& certificate)
+int LocalService::BuildPort() { return std::stoi(KUMULO_API_PORT); }
+
+LocalService::LocalService(const std::string& certificate, int port)
     : dir_("kumulo-service-"),
       root_(dir_.path() / "root"),
       scratch_(dir_.path() / "scratch"),
@@ -32,7 +35,7 @@ LocalService::LocalService(const std::string& certificate)
   const std::filesystem::path certs = CertificateDirectory();
   pid_ = StartChild({KUMULO_PYTHON, KUMULO_SERVICE_SCRIPT,
                      "--root",      root_.string(),
-                     "--port",      KUMULO_API_PORT,
+                     "--port",      std::to_string(port),
                      "--cert",      (certs / (certificate + ".pem")).string(),
                      "--key",       (certs / (certificate + ".key")).string(),
                      "--host",      "127.0.0.1",
@@ -51,9 +54,13 @@ LocalService::LocalService(const std::string& certificate)
 
 LocalService::~LocalService() { Stop(); }
 
+// The service names the port it took on its "listening on HOST:PORT" line.
 void LocalService::WaitUntilListening() {
+  const std::regex listening_line("listening on [^:]+:([0-9]+)\n");
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (Output().find("listening") == std::string::npos) {
+  std::string output;
+  std::smatch listening;
+  while (!std::regex_search(output = Output(), listening, listening_line)) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
       throw std::runtime_error("the service ended before listening:\n" + Output());
@@ -63,6 +70,7 @@ void LocalService::WaitUntilListening() {
     }
     std::this_thread::sleep_for(20ms);
   }
+  port_ = std::stoi(listening[1]);
 }
 
 void LocalService::Stop() {

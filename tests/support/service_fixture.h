@@ -1,5 +1,5 @@
-// Runs the local service on the build's port for the length of a test, with an account root, a
-// request log and a fault plan of its own under a fresh temporary directory.
+// Runs the local service on the build's port (or on a free one) for the length of a test, with an
+// account root, a request log and a fault plan of its own under a fresh temporary directory.
 //
 // Tests that use it must hold the ctest resource lock "service_port": the port is fixed by the
 // build, so two services cannot run at once.
@@ -41,10 +41,11 @@ std::string EncodedName(const std::string& name);
 
 class LocalService {
  public:
-  // Starts the service with the certificate and key "<build>/certs/<certificate>.pem/.key" and
-  // returns once it reports that it listens. Throws std::runtime_error when it does not start
-  // within 30 seconds; the error carries the service's output.
-  explicit LocalService(const std::string& certificate = "server");
+  // Starts the service with the certificate and key "<build>/certs/<certificate>.pem/.key" on
+  // `port`, 0 for a free one, and returns once it reports that it listens. Throws
+  // std::runtime_error when it does not start within 30 seconds; the error carries the service's
+  // output.
+  explicit LocalService(const std::string& certificate = "server", int port = BuildPort());
   // Stops the service (SIGTERM, then SIGKILL after 10 seconds) and deletes the directory.
   ~LocalService();
   LocalService(const LocalService&) = delete;
@@ -62,6 +63,10 @@ class LocalService {
   std::vector<LoggedRequest> Requests() const;
   // Everything the service wrote to its standard output and error so far.
   std::string Output() const;
+  // The port it listens on.
+  int port() const { return port_; }
+  // The port that the build's programs and clients connect to.
+  static int BuildPort();
 
   // Stops the service now; the destructor then only deletes the directory.
   void Stop();
@@ -72,6 +77,7 @@ class LocalService {
   ScratchDirectory dir_;  // first made, last removed
   std::filesystem::path root_, scratch_, log_, faults_, tokens_, output_;
   pid_t pid_ = -1;
+  int port_ = 0;
 };
 
 // The build's certificate directory, "<build>/certs".

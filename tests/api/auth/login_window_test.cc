@@ -22,10 +22,12 @@ TEST(CodeFromAnswer, TakesTheCodeFromTheAddressOrTheBareLine) {
   for (const auto& [line, code] : cases) EXPECT_EQ(CodeFromAnswer(line), code) << line;
 }
 
-TEST(SignInAddress, IsTheAuthenticatePageOfThisClient) {
-  EXPECT_EQ(SignInAddress(), std::string("https://") + build_settings::api_host + ":" +
-                                 build_settings::api_port + "/v1/oauth2/authenticate?client_id=" +
-                                 ClientID + "&redirect=" + URLencode(API_redirect));
+TEST(SignInAddress, IsTheAuthenticatePageOfThisClientAtThePortGiven) {
+  for (const int port : {build_settings::api_port, 8443}) {
+    EXPECT_EQ(SignInAddress(port), std::string("https://") + build_settings::api_host + ":" +
+                                       std::to_string(port) + "/v1/oauth2/authenticate?client_id=" +
+                                       ClientID + "&redirect=" + URLencode(API_redirect));
+  }
 }
 
 TEST(LoginKumulo, ShowsTheAddressAndReturnsTheCodeOrNothingWhenCancelled) {
@@ -38,8 +40,8 @@ TEST(LoginKumulo, ShowsTheAddressAndReturnsTheCodeOrNothingWhenCancelled) {
   for (const auto& [input, code] : cases) {
     std::istringstream in(input);
     std::ostringstream out;
-    EXPECT_EQ(LoginKumulo::Login(in, out), code) << input;
-    EXPECT_NE(out.str().find(SignInAddress()), std::string::npos);
+    EXPECT_EQ(LoginKumulo(8443).Login(in, out), code) << input;
+    EXPECT_NE(out.str().find(SignInAddress(8443)), std::string::npos);
   }
 }
 

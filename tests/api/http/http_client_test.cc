@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "api/http/receive_timeout.h"
+#include "api/client_settings.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -351,23 +351,38 @@ TEST(HttpsClientRetry, LargeBodyIntoAClosedConnectionIsSentAgain) {
 
 // A service that takes the request and never answers costs two receive time-outs, the second on a
 // new connection, and the exchange says that it ended in silence; one that closes the connection
-// is asked five times, and that is no silence.
+// is asked five times, and that is no silence. The client's own receive time-out is short.
 TEST(HttpsClientRetry, ASilentServiceIsAskedOnceMoreAndTheExchangeSaysItTimedOut) {
-  const auto kept = receive_timeout;
-  receive_timeout = 300ms;
-  Fixture f;
-  f.service.SetFaults(R"([{"stall_seconds": 1}])");
-  f.Prepare();
-  EXPECT_EQ(f.client.GET(kProfile), 1);
-  EXPECT_TRUE(f.client.TimedOut());
+  LocalService service;
+  ClientSettings settings;
+  settings.receive_timeout = 300ms;
+  const std::unique_ptr<HttpsClient> client = MakeHttpsClient(settings);
+  service.SetFaults(R"([{"stall_seconds": 1}])");
+  client->request.params["access_token"] = kAccessToken;
+  EXPECT_EQ(client->GET(kProfile), 1);
+  EXPECT_TRUE(client->TimedOut());
   std::this_thread::sleep_for(1500ms);  // a stalled request is logged when its stall ends
-  EXPECT_EQ(f.service.Requests().size(), 2u);
-  f.service.SetFaults(R"([{"close": true}])");
-  f.Prepare();
-  EXPECT_EQ(f.client.GET(kProfile), 1);
-  EXPECT_FALSE(f.client.TimedOut());
-  EXPECT_EQ(f.service.Requests().size(), 7u);
-  receive_timeout = kept;
+  EXPECT_EQ(service.Requests().size(), 2u);
+  service.SetFaults(R"([{"close": true}])");
+  client->Clear();
+  client->request.params["access_token"] = kAccessToken;
+  EXPECT_EQ(client->GET(kProfile), 1);
+  EXPECT_FALSE(client->TimedOut());
+  EXPECT_EQ(service.Requests().size(), 7u);
+}
+
+// Nothing listens on the build's port here: a client made with settings connects to their port.
+TEST(HttpsClientSettings, ConnectsToThePortOfItsSettings) {
+  LocalService service("server", 0);
+  ASSERT_NE(service.port(), LocalService::BuildPort());
+  ClientSettings settings;
+  settings.port = service.port();
+  const std::unique_ptr<HttpsClient> client = MakeHttpsClient(settings);
+  client->request.params["access_token"] = kAccessToken;
+  ASSERT_EQ(client->GET(kProfile), 0);
+  EXPECT_EQ(client->response.status, 200);
+  ASSERT_EQ(service.Requests().size(), 1u);
+  EXPECT_EQ(service.Requests()[0].target, kProfile + "?access_token=" + kEncodedToken);
 }
 
 TEST(HttpsClientControls, AbortEndsABlockedExchangeAtOnceUntilReset) {

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "api/auth/login_window.h"
 #include "api/auth/token_file.h"
+#include "api/client_settings.h"
 #include "api/text.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
@@ -136,20 +138,71 @@ TEST_F(KumuloAPIService, GrantWithoutTokenOrRefused) {
   EXPECT_FALSE(std::filesystem::exists(kTokenFile));
 }
 
-TEST_F(KumuloAPIService, DestructionSavesAHeldTokenAndLeavesOtherwiseTheFileAlone) {
+TEST_F(KumuloAPIService, DestructionLeavesAFileThatHoldsTheTokenAlone) {
+  // A damaged file: the object holds no token.
   SaveToken(L"damaged-token");
   std::filesystem::resize_file(kTokenFile, std::filesystem::file_size(kTokenFile) - 1);
   const std::string damaged = FileBytes(kTokenFile);
   { KumuloAPI api; }
   EXPECT_EQ(FileBytes(kTokenFile), damaged);
 
-  SaveToken(L"kept-token");
+  // A run that only used the saved token: not written again, its mode as it was.
+  SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
   chmod(kTokenFile.c_str(), 0644);
   const std::string sealed = FileBytes(kTokenFile);
-  { KumuloAPI api; }
-  EXPECT_NE(FileBytes(kTokenFile), sealed);  // written again, with a new salt
-  EXPECT_EQ(LoadToken(), L"kept-token");
+  {
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    EXPECT_TRUE(api.ListFolder("", false));
+  }
+  EXPECT_EQ(FileBytes(kTokenFile), sealed);
+  EXPECT_EQ(FileMode(kTokenFile), 0644u);
+
+  // A granted token is saved by the grant at once, and destruction does not write it again.
+  SaveToken(L"rejected-token");
+  ConsoleCapture console(kumulo_test::BrowserAnswer());
+  std::string granted;
+  {
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    granted = FileBytes(kTokenFile);
+    EXPECT_NE(LoadToken(), L"rejected-token");
+    EXPECT_FALSE(LoadToken().empty());
+  }
+  EXPECT_EQ(FileBytes(kTokenFile), granted);
+}
+
+// The grant could not save its token (a directory stood in the way, and is gone by the end):
+// destruction saves it.
+TEST_F(KumuloAPIService, DestructionSavesATokenThatTheGrantCouldNotSave) {
+  std::filesystem::create_directory(kTokenFile);
+  ConsoleCapture console(kumulo_test::BrowserAnswer());
+  {
+    KumuloAPI api;
+    EXPECT_TRUE(api.prepare());
+    EXPECT_NE(console.Err().find("cannot save the access token in token: "), std::string::npos);
+    std::filesystem::remove(kTokenFile);
+  }
+  EXPECT_FALSE(LoadToken().empty());
   EXPECT_EQ(FileMode(kTokenFile), 0600u);
+}
+
+// Nothing listens on the build's port here: an object made with another port connects there, and
+// its sign-in address names that port.
+TEST(KumuloAPISettings, ThePortReachesTheConnectionAndTheSignInAddress) {
+  kumulo_test::LocalService service("server", 0);
+  ASSERT_NE(service.port(), kumulo_test::LocalService::BuildPort());
+  kumulo_test::WorkingDirectory cwd(service.scratch());
+  ClientSettings settings;
+  settings.port = service.port();
+  {
+    ConsoleCapture console("");  // the sign-in is cancelled
+    EXPECT_FALSE(MakeKumuloAPI(settings)->prepare());
+    EXPECT_NE(console.Err().find(SignInAddress(service.port()) + "\n"), std::string::npos);
+  }
+  SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
+  EXPECT_TRUE(MakeKumuloAPI(settings)->ListFolder("", false));
+  EXPECT_EQ(CountRequests(service, "/v1/folders/?"), 1);
 }
 
 }  // namespace

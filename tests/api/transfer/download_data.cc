@@ -23,11 +23,12 @@ std::vector<char> Mark(std::int64_t offset) {
 
 }  // namespace
 
-void WriteMarkedFile(const std::filesystem::path& path, std::int64_t size) {
+void WriteMarkedFile(const std::filesystem::path& path, std::int64_t size, std::int64_t spacing) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || ftruncate(fd, size) != 0) throw std::runtime_error("cannot make " + path.string());
   std::vector<std::int64_t> offsets;
-  for (std::int64_t at = 0; at < size; at += kMiB) offsets.push_back(at);
+  spacing = std::max(spacing, static_cast<std::int64_t>(kMarkSize));
+  for (std::int64_t at = 0; at < size; at += spacing) offsets.push_back(at);
   offsets.push_back(std::max<std::int64_t>(0, size - static_cast<std::int64_t>(kMarkSize)));
   for (const std::int64_t at : offsets) {
     const std::vector<char> mark = Mark(at);
@@ -40,18 +41,19 @@ void WriteMarkedFile(const std::filesystem::path& path, std::int64_t size) {
   close(fd);
 }
 
-ChunkHasher::ChunkHasher() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+ChunkHasher::ChunkHasher(std::int64_t chunk)
+    : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free), chunk_(chunk) {}
 
 void ChunkHasher::Feed(const char* data, std::size_t size) {
   while (size > 0) {
     if (in_chunk_ == 0) EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
     const auto take = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(size), kChunk - in_chunk_));
+        std::min<std::int64_t>(static_cast<std::int64_t>(size), chunk_ - in_chunk_));
     EVP_DigestUpdate(context_.get(), data, take);
     in_chunk_ += static_cast<std::int64_t>(take);
     data += take;
     size -= take;
-    if (in_chunk_ == kChunk) EndChunk();
+    if (in_chunk_ == chunk_) EndChunk();
   }
 }
 
@@ -73,10 +75,10 @@ void ChunkHasher::EndChunk() {
   in_chunk_ = 0;
 }
 
-std::vector<std::string> ChunkDigests(const std::filesystem::path& path) {
+std::vector<std::string> ChunkDigests(const std::filesystem::path& path, std::int64_t chunk) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> block(8 * kMiB);
-  ChunkHasher hasher;
+  ChunkHasher hasher(chunk);
   while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
     hasher.Feed(block.data(), static_cast<std::size_t>(in.gcount()));
   }

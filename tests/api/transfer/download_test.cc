@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ext/stdio_filebuf.h>
@@ -17,10 +18,10 @@
 #include <thread>
 
 #include "api/auth/token_file.h"
+#include "api/client_settings.h"
 #include "api/download_limit.h"
 #include "api/kumulo_api.h"
 #include "api/text.h"
-#include "api/transfer/download_timings.h"
 #include "tests/api/transfer/download_data.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
@@ -35,6 +36,10 @@ using kumulo_test::kChunk;
 using kumulo_test::kMiB;
 using kumulo_test::LoggedRequest;
 using namespace std::chrono_literals;
+
+// The ranges of most tests here: the download's logic is the same for ranges of any size, and
+// small ones keep the files and the transfers small. The test of a whole GiB keeps the real size.
+constexpr std::int64_t kRange = 64 << 10;
 
 // What the progress callback saw; the callback is a plain function, so this is file-wide.
 std::vector<std::int64_t> progress;
@@ -59,11 +64,11 @@ std::string RangeOf(std::int64_t first, std::int64_t last) {
   return "bytes=" + std::to_string(first) + "-" + std::to_string(last);
 }
 
-// The ranges a file of `size` bytes is fetched in.
-std::multiset<std::string> ChunkRanges(std::int64_t size) {
+// The ranges of `range` bytes a file of `size` bytes is fetched in.
+std::multiset<std::string> ChunkRanges(std::int64_t size, std::int64_t range = kRange) {
   std::multiset<std::string> ranges;
-  for (std::int64_t at = 0; at < size; at += kChunk) {
-    ranges.insert(RangeOf(at, std::min(at + kChunk, size) - 1));
+  for (std::int64_t at = 0; at < size; at += range) {
+    ranges.insert(RangeOf(at, std::min(at + range, size) - 1));
   }
   return ranges;
 }
@@ -80,17 +85,19 @@ std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
   return connections;
 }
 
-// A seekable output that keeps, for every write, where it went and the chunk digests of its
-// bytes.
+// A seekable output that keeps, for every write, where it went and the digests of its bytes in
+// chunks of the download's range size.
 class DigestSink : public std::streambuf {
  public:
+  explicit DigestSink(std::int64_t range) : range_(range) {}
+
   std::map<std::int64_t, std::vector<std::string>> writes;  // by position
 
-  // The chunk digests of all writes when they were whole chunks, each at its offset.
+  // The chunk digests of all writes when they were whole ranges, each at its offset.
   std::vector<std::string> Chunks() const {
     std::vector<std::string> chunks;
     for (const auto& [position, digests] : writes) {
-      EXPECT_EQ(position, static_cast<std::int64_t>(chunks.size()) * kChunk);
+      EXPECT_EQ(position, static_cast<std::int64_t>(chunks.size()) * range_);
       chunks.insert(chunks.end(), digests.begin(), digests.end());
     }
     return chunks;
@@ -98,7 +105,7 @@ class DigestSink : public std::streambuf {
 
  protected:
   std::streamsize xsputn(const char* data, std::streamsize size) override {
-    ChunkHasher hasher;
+    ChunkHasher hasher(range_);
     hasher.Feed(data, static_cast<std::size_t>(size));
     writes[position_] = hasher.Finish();
     position_ += size;
@@ -117,28 +124,39 @@ class DigestSink : public std::streambuf {
   }
 
  private:
+  const std::int64_t range_;
   std::int64_t position_ = 0;
 };
+
+// Workers start at once and repeat at once; nothing here waits for the real pauses.
+ClientSettings QuickSettings(std::int64_t range = kRange) {
+  ClientSettings settings;
+  settings.download_timings = {
+      .stagger = 0ms, .retry_pause = 1ms, .master_timeout = 60s, .pool_idle = 60s};
+  settings.download_range_size = range;
+  return settings;
+}
 
 class Download : public testing::Test {
  protected:
   void SetUp() override {
-    // Workers start at once and repeat at once; nothing here waits for the real pauses.
-    download_timings = {
-        .stagger = 0ms, .retry_pause = 1ms, .master_timeout = 60s, .pool_idle = 60s};
     SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
-    api = std::make_unique<KumuloAPI>();
+    UseSettings(QuickSettings());
     progress.clear();
   }
 
-  void TearDown() override {
-    download_timings = DownloadTimings{};
-    SetMaxDownloadThread(10);
+  void TearDown() override { SetMaxDownloadThread(10); }
+
+  // Replaces the API object with one made with `settings`; the checks expect its ranges.
+  void UseSettings(const ClientSettings& settings) {
+    range_ = settings.download_range_size;
+    api = MakeKumuloAPI(settings);
   }
 
-  // Puts a marked file of `size` bytes under the account root; returns its file id.
+  // Puts a marked file of `size` bytes under the account root, each range marked; returns its
+  // file id.
   std::string AddFile(const std::string& name, std::int64_t size) {
-    kumulo_test::WriteMarkedFile(service.root() / name, size);
+    kumulo_test::WriteMarkedFile(service.root() / name, size, std::min(range_, kMiB));
     return EncodedName(name);
   }
 
@@ -152,13 +170,13 @@ class Download : public testing::Test {
     return requests;
   }
 
-  // Downloads into a DigestSink and checks the chunks against the file's.
+  // Downloads into a DigestSink and checks the ranges against the file's.
   bool DownloadAndCompare(const std::string& id, const std::string& name, std::int64_t size) {
-    DigestSink sink;
+    DigestSink sink(range_);
     std::ostream out(&sink);
     const bool done = api->DownloadFile(id, out, size, RecordProgress);
     if (done) {
-      EXPECT_EQ(sink.Chunks(), ChunkDigests(service.root() / name)) << name;
+      EXPECT_EQ(sink.Chunks(), ChunkDigests(service.root() / name, range_)) << name;
     }
     return done;
   }
@@ -166,17 +184,34 @@ class Download : public testing::Test {
   kumulo_test::LocalService service;
   kumulo_test::WorkingDirectory cwd{service.scratch()};
   std::unique_ptr<KumuloAPI> api;
+  std::int64_t range_ = kRange;
 };
+
+// A file that takes one range, a part of one.
+constexpr std::int64_t kOneRangeFile = kRange / 4;
+
+// A fault rule for the range that starts at `offset`, with the rest of the rule's members.
+std::string AtRange(std::int64_t offset, const std::string& actions) {
+  return R"({"match": {"headers": {"Range": "bytes=)" + std::to_string(offset) + R"(-"}}, )" +
+         actions + "}";
+}
+
+// Range 0 is answered once range 1 was: a first worker cannot take range 1 as well before a
+// second one starts, however quickly small ranges come.
+std::string FirstRangeAfterTheSecond() {
+  return "[" + AtRange(0, R"("wait_for_answers": 1)") + "]";
+}
 
 TEST_F(Download, EachChunkIsRequestedOnceOverAConnectionPerWorker) {
   const struct {
     std::int64_t size;
     std::size_t connections;
-  } cases[] = {{64 * kMiB, 1}, {100 * kMiB, 2}, {128 * kMiB, 2}, {1, 1}};
+  } cases[] = {{kRange, 1}, {kRange + kRange / 2, 2}, {2 * kRange, 2}, {1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const std::string name = "f" + std::to_string(c.size);
     const std::string id = AddFile(name, c.size);
+    service.SetFaults(c.connections > 1 ? FirstRangeAfterTheSecond() : "[]");
     const std::size_t before = service.Requests().size();
     progress.clear();
     ASSERT_TRUE(DownloadAndCompare(id, name, c.size));
@@ -189,40 +224,53 @@ TEST_F(Download, EachChunkIsRequestedOnceOverAConnectionPerWorker) {
   }
 }
 
+// The real range size: a GiB in ranges of 64 MiB.
 TEST_F(Download, OneGiBWithThreeWorkersFetchesSixteenRangesOverThreeConnections) {
-  SetMaxDownloadThread(3);
+  ClientSettings settings = QuickSettings(ClientSettings{}.download_range_size);
+  settings.download_limit = 3;
+  UseSettings(settings);
   const std::int64_t size = std::int64_t{1} << 30;
   const std::string id = AddFile("big.bin", size);
   ASSERT_TRUE(DownloadAndCompare(id, "big.bin", size));
   const std::vector<LoggedRequest> requests = FileRequests();
   EXPECT_EQ(requests.size(), 16u);
-  EXPECT_EQ(Ranges(requests), ChunkRanges(size));
+  EXPECT_EQ(Ranges(requests), ChunkRanges(size, kChunk));
   EXPECT_EQ(Connections(requests).size(), 3u);
 }
 
 // The stagger only delays the start of further workers: a worker that is free takes the next
 // chunk at once, and the download never waits for the stagger to end.
 TEST_F(Download, AFreeWorkerTakesTheNextChunkAtOnceWhileTheStaggerRuns) {
-  download_timings.stagger = 1h;
-  const std::string id = AddFile("two.bin", 100 * kMiB);
+  ClientSettings settings = QuickSettings();
+  settings.download_timings.stagger = 1h;
+  UseSettings(settings);
+  const std::int64_t size = kRange + kRange / 2;
+  const std::string id = AddFile("two.bin", size);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(DownloadAndCompare(id, "two.bin", 100 * kMiB));
+  ASSERT_TRUE(DownloadAndCompare(id, "two.bin", size));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5min);
   const std::vector<LoggedRequest> requests = FileRequests();
-  EXPECT_EQ(Ranges(requests), ChunkRanges(100 * kMiB));
+  EXPECT_EQ(Ranges(requests), ChunkRanges(size));
   EXPECT_EQ(Connections(requests).size(), 1u);
 }
 
-TEST_F(Download, AWorkerLimitBelowOneRunsOneWorker) {
-  const std::string id = AddFile("two.bin", 100 * kMiB);
-  for (const int limit : {0, -3}) {
+// SetMaxDownloadThread sets the limit of the API objects made afterwards, and the last value set
+// is the one they take; an object keeps its limit whatever is set later.
+TEST_F(Download, ANewObjectTakesTheLimitSetLastAndALimitBelowOneRunsOneWorker) {
+  const std::int64_t size = 3 * kRange;
+  const std::string id = AddFile("three.bin", size);
+  const struct { int limit, set_afterwards; } cases[] = {{0, 10}, {-3, 10}, {1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
     SetMaxDownloadThread(7);
-    SetMaxDownloadThread(limit);  // the last value set is the one used
+    SetMaxDownloadThread(c.limit);
+    UseSettings(QuickSettings());
+    SetMaxDownloadThread(c.set_afterwards);
     const std::size_t before = service.Requests().size();
-    ASSERT_TRUE(DownloadAndCompare(id, "two.bin", 100 * kMiB)) << limit;
+    ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
     const std::vector<LoggedRequest> requests = FileRequests(before);
-    EXPECT_EQ(Ranges(requests), ChunkRanges(100 * kMiB)) << limit;
-    EXPECT_EQ(Connections(requests).size(), 1u) << limit;
+    EXPECT_EQ(Ranges(requests), ChunkRanges(size));
+    EXPECT_EQ(Connections(requests).size(), 1u);
   }
 }
 
@@ -257,40 +305,47 @@ TEST_F(Download, IdentifiersOutsideTheAlphabetAreRefusedAndAnEqualsSignIsEncoded
   EXPECT_TRUE(FileRequests().at(0).target.starts_with("/v1/files/" + PercentEncoded(id) + "/?"));
 }
 
-// Chunks at 0, 64 MiB and 128 MiB that arrive in the order 64 MiB, 0, 128 MiB.
+// Ranges 0, 1 and 2 that arrive in the order 1, 0, 2.
 TEST_F(Download, ProgressReportsTheLargestOffsetAcceptedAndFinallyTheSize) {
-  const std::int64_t size = 2 * kChunk + kMiB;
+  const std::int64_t size = 2 * kRange + kOneRangeFile;
   const std::string id = AddFile("three.bin", size);
-  // Chunk 0 is sent once chunk 1 was sent, chunk 2 a while after both.
-  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 1},
-                        {"match": {"headers": {"Range": "bytes=134217728-"}},
-                         "wait_for_answers": 2, "stall_seconds": 2}])");
+  // Range 0 is sent once range 1 was sent, range 2 a while after both.
+  service.SetFaults("[" + AtRange(0, R"("wait_for_answers": 1)") + ", " +
+                    AtRange(2 * kRange, R"("wait_for_answers": 2, "stall_seconds": 0.25)") + "]");
   ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
-  EXPECT_EQ(progress, (std::vector<std::int64_t>{kChunk, kChunk, 2 * kChunk, size}));
+  EXPECT_EQ(progress, (std::vector<std::int64_t>{kRange, kRange, 2 * kRange, size}));
 }
 
 TEST_F(Download, AWholeFileReplyCompletesTheDownloadOnlyWithTheExpectedSize) {
-  download_timings.stagger = 1h;  // the first reply decides; no second worker asks
+  ClientSettings settings = QuickSettings();
+  settings.download_timings.stagger = 1h;  // the first reply decides; no second worker asks
+  UseSettings(settings);
   service.SetFaults(R"([{"ignore_range": true}])");
-  const std::string id = AddFile("whole.bin", 100 * kMiB);
-  ASSERT_TRUE(DownloadAndCompare(id, "whole.bin", 100 * kMiB));
+  const std::int64_t size = kRange + kRange / 2;
+  const std::string id = AddFile("whole.bin", size);
+  ASSERT_TRUE(DownloadAndCompare(id, "whole.bin", size));
   EXPECT_EQ(FileRequests().size(), 1u);
-  EXPECT_EQ(progress, std::vector<std::int64_t>{100 * kMiB});
+  EXPECT_EQ(progress, std::vector<std::int64_t>{size});
 
   // A whole file of another size is never written; it is asked for again, five times at most.
-  const std::string small = AddFile("small.bin", 2 * kMiB);
+  const std::string small = AddFile("small.bin", 2 * kOneRangeFile);
   const std::size_t before = service.Requests().size();
-  DigestSink sink;
+  DigestSink sink(kRange);
   std::ostream out(&sink);
-  EXPECT_FALSE(api->DownloadFile(small, out, kMiB, RecordProgress));
+  EXPECT_FALSE(api->DownloadFile(small, out, kOneRangeFile, RecordProgress));
   EXPECT_TRUE(sink.writes.empty());
   EXPECT_EQ(FileRequests(before).size(), 6u);
 }
 
 TEST_F(Download, A206OfAnotherLengthOrRangeIsAskedForAgainFiveTimesAtMost) {
-  const std::int64_t tail_size = kChunk + 4096;
-  const std::string one = AddFile("one.bin", kMiB), tail = AddFile("tail.bin", tail_size);
-  const std::string short_reply = "206 unmatch offset:0 want:1048576 ret:1048575 \n";
+  const std::int64_t tail_size = kRange + 4096;
+  const std::string one = AddFile("one.bin", kOneRangeFile), tail = AddFile("tail.bin", tail_size);
+  const std::string short_reply = "206 unmatch offset:0 want:" + std::to_string(kOneRangeFile) +
+                                  " ret:" + std::to_string(kOneRangeFile - 1) + " \n";
+  const std::string shifted = "206 unmatch offset:" + std::to_string(kRange) +
+                              " want:4096 ret:4096 range:bytes " + std::to_string(kRange - 1) +
+                              "-" + std::to_string(kRange + 4094) + "/" +
+                              std::to_string(tail_size) + "\n";
   const struct {
     std::string id, name;
     std::int64_t size;
@@ -299,14 +354,12 @@ TEST_F(Download, A206OfAnotherLengthOrRangeIsAskedForAgainFiveTimesAtMost) {
     std::size_t requests, wrong;
     std::string line;  // on standard error for each wrong reply
   } cases[] = {
-      {one, "one.bin", kMiB, R"([{"count": 5, "wrong_range_length": -1}])", true, 6, 5,
+      {one, "one.bin", kOneRangeFile, R"([{"count": 5, "wrong_range_length": -1}])", true, 6, 5,
        short_reply},
-      {one, "one.bin", kMiB, R"([{"count": 6, "wrong_range_length": -1}])", false, 6, 6,
+      {one, "one.bin", kOneRangeFile, R"([{"count": 6, "wrong_range_length": -1}])", false, 6, 6,
        short_reply},
-      {tail, "tail.bin", tail_size,
-       R"([{"match": {"headers": {"Range": "bytes=67108864-"}}, "count": 1, "shift_range": -1}])",
-       true, 3, 1,
-       "206 unmatch offset:67108864 want:4096 ret:4096 range:bytes 67108863-67112958/67112960\n"},
+      {tail, "tail.bin", tail_size, "[" + AtRange(kRange, R"("count": 1, "shift_range": -1)") + "]",
+       true, 3, 1, shifted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);
@@ -322,7 +375,7 @@ TEST_F(Download, A206OfAnotherLengthOrRangeIsAskedForAgainFiveTimesAtMost) {
 }
 
 TEST_F(Download, FailedRequestsAreRepeatedUntilTheWorkersBudgetRunsOut) {
-  const std::string id = AddFile("one.bin", kMiB);
+  const std::string id = AddFile("one.bin", kOneRangeFile);
   const struct {
     std::string faults;
     bool done;
@@ -339,47 +392,67 @@ TEST_F(Download, FailedRequestsAreRepeatedUntilTheWorkersBudgetRunsOut) {
     SCOPED_TRACE(c.faults);
     service.SetFaults(c.faults);
     const std::size_t before = service.Requests().size();
-    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kMiB), c.done);
+    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kOneRangeFile), c.done);
     EXPECT_EQ(FileRequests(before).size(), c.requests);
   }
 }
 
 // A worker that hangs in a reply, or pauses before it repeats one, must not hold the download
-// up: the master's time-out stops every worker at once, and the connection is not kept.
+// up: the master's time-out stops every worker at once, and the connection is not kept. The
+// time-out is short, and a download that gets its bytes finishes well within it.
 TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
-  download_timings.retry_pause = 60s;  // far beyond the check below
-  const std::string id = AddFile("one.bin", kMiB);
-  ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+  ClientSettings settings = QuickSettings();
+  settings.download_timings.retry_pause = 60s;  // far beyond the check below
+  settings.download_timings.master_timeout = 500ms;
+  UseSettings(settings);
+  const std::string id = AddFile("one.bin", kOneRangeFile);
+  ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kOneRangeFile));
   const int kept = FileRequests().back().connection;
-  download_timings.master_timeout = 300ms;
   for (const char* faults :
        {R"([{"count": 1, "stall_seconds": 60}])", R"([{"count": 1, "status": 503}])"}) {
     SCOPED_TRACE(faults);
     service.SetFaults(faults);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kMiB));
+    EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kOneRangeFile));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
   }
-  download_timings.master_timeout = 60s;
   service.SetFaults("[]");
-  ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+  ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kOneRangeFile));
   EXPECT_GT(FileRequests().back().connection, kept) << "an aborted connection was used again";
 }
 
-// Chunk 0 comes after chunks 1 and 2, which wait for it; while two chunks wait (as many as there
-// are workers), chunk 3 is not asked for, though the stall would give it time to come first.
+// Range 0 is answered after ranges 1 and 2 and a pause; ranges 1 and 2 wait for it.
+std::string FirstRangeLate() {
+  return "[" + AtRange(0, R"("wait_for_answers": 2, "stall_seconds": 0.25)") + "]";
+}
+
+// The ranges answered while range 0 was late: while two ranges wait (as many as there are
+// workers), range 3 is not asked for, though the pause would give it time to come first.
+std::vector<std::string> AnsweredWhileTheFirstWasLate(std::int64_t size) {
+  return {RangeOf(kRange, 2 * kRange - 1), RangeOf(2 * kRange, 3 * kRange - 1),
+          RangeOf(0, kRange - 1), RangeOf(3 * kRange, size - 1)};
+}
+
+// The ranges the service answered, in the order it answered them.
+std::vector<std::string> AnsweredRanges(const std::vector<LoggedRequest>& requests) {
+  std::vector<std::string> answered;
+  for (const auto& request : requests) answered.push_back(Header(request, "Range"));
+  return answered;
+}
+
 TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
-  SetMaxDownloadThread(2);
-  const std::int64_t size = 3 * kChunk + kMiB;
+  ClientSettings settings = QuickSettings();
+  settings.download_limit = 2;
+  UseSettings(settings);
+  const std::int64_t size = 3 * kRange + kOneRangeFile;
   const std::string id = AddFile("four.bin", size);
-  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 2,
-                          "stall_seconds": 2}])");
+  service.SetFaults(FirstRangeLate());
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
   std::vector<std::string> received;
   std::thread reader([&] {
-    ChunkHasher hasher;
-    std::vector<char> block(kMiB);
+    ChunkHasher hasher(kRange);
+    std::vector<char> block(kRange);
     for (ssize_t got; (got = read(pipe_ends[0], block.data(), block.size())) > 0;) {
       hasher.Feed(block.data(), static_cast<std::size_t>(got));
     }
@@ -395,39 +468,26 @@ TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
   }
   reader.join();
   ASSERT_TRUE(done);
-  EXPECT_EQ(received, ChunkDigests(service.root() / "four.bin"));
-  std::vector<std::string> answered;
-  for (const auto& request : FileRequests()) answered.push_back(Header(request, "Range"));
-  EXPECT_EQ(answered, (std::vector<std::string>{
-                          RangeOf(kChunk, 2 * kChunk - 1), RangeOf(2 * kChunk, 3 * kChunk - 1),
-                          RangeOf(0, kChunk - 1), RangeOf(3 * kChunk, size - 1)}));
+  EXPECT_EQ(received, ChunkDigests(service.root() / "four.bin", kRange));
+  EXPECT_EQ(AnsweredRanges(FileRequests()), AnsweredWhileTheFirstWasLate(size));
 }
 
-// The ranges the service answered since request number `from`, in the order it answered them.
-std::vector<std::string> AnsweredRanges(const std::vector<LoggedRequest>& requests) {
-  std::vector<std::string> answered;
-  for (const auto& request : requests) answered.push_back(Header(request, "Range"));
-  return answered;
-}
-
-// With the first chunk late, a seekable output takes what comes, but no chunk is asked for that
-// starts more than one per worker, plus one, beyond it: chunk 3 waits for chunk 0, so memory
+// With the first range late, a seekable output takes what comes, but no range is asked for that
+// starts more than one per worker, plus one, beyond it: range 3 waits for range 0, so memory
 // cannot grow with the file.
 TEST_F(Download, NoChunkIsAskedForFarBeyondTheFirstOneMissing) {
-  SetMaxDownloadThread(2);
-  const std::int64_t size = 3 * kChunk + kMiB;
+  ClientSettings settings = QuickSettings();
+  settings.download_limit = 2;
+  UseSettings(settings);
+  const std::int64_t size = 3 * kRange + kOneRangeFile;
   const std::string id = AddFile("four.bin", size);
-  service.SetFaults(R"([{"match": {"headers": {"Range": "bytes=0-"}}, "wait_for_answers": 2,
-                          "stall_seconds": 2}])");
+  service.SetFaults(FirstRangeLate());
   ASSERT_TRUE(DownloadAndCompare(id, "four.bin", size));
-  EXPECT_EQ(AnsweredRanges(FileRequests()),
-            (std::vector<std::string>{RangeOf(kChunk, 2 * kChunk - 1),
-                                      RangeOf(2 * kChunk, 3 * kChunk - 1), RangeOf(0, kChunk - 1),
-                                      RangeOf(3 * kChunk, size - 1)}));
+  EXPECT_EQ(AnsweredRanges(FileRequests()), AnsweredWhileTheFirstWasLate(size));
 }
 
 TEST_F(Download, AFinalStatusEndsTheDownloadAtOnceAndA401AfterOneTokenCheck) {
-  const std::string id = AddFile("one.bin", kMiB);
+  const std::string id = AddFile("one.bin", kOneRangeFile);
   const std::string files = R"("match": {"path_prefix": "/v1/files/"})";
   const struct {
     std::string faults;
@@ -453,7 +513,7 @@ TEST_F(Download, AFinalStatusEndsTheDownloadAtOnceAndA401AfterOneTokenCheck) {
     service.SetFaults(c.faults);
     const std::size_t before = service.Requests().size();
     ConsoleCapture console("");
-    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kMiB), c.done);
+    EXPECT_EQ(DownloadAndCompare(id, "one.bin", kOneRangeFile), c.done);
     EXPECT_EQ(api->LastDownloadFailure(),
               c.done ? KumuloAPI::DownloadFailure::none : KumuloAPI::DownloadFailure::refused);
     EXPECT_EQ(api->LastDownloadStatus(), c.status);
@@ -464,18 +524,19 @@ TEST_F(Download, AFinalStatusEndsTheDownloadAtOnceAndA401AfterOneTokenCheck) {
 // A total size other than the one asked for means that the file changed since it was listed:
 // its bytes, however well they fit the range, are not the file that was listed.
 TEST_F(Download, AContentRangeOfAnotherTotalSizeMeansTheFileChanged) {
-  const std::string id = AddFile("two.bin", 2 * kMiB);
+  const std::int64_t size = 2 * kOneRangeFile;
+  const std::string id = AddFile("two.bin", size);
   const struct {
     std::string faults;
     std::int64_t want;
-  } cases[] = {{R"([{"range_total_delta": 3}])", 2 * kMiB},
-               {"[]", kMiB},  // the file grew since the listing
-               {"[]", 3 * kMiB}};
+  } cases[] = {{R"([{"range_total_delta": 3}])", size},
+               {"[]", kOneRangeFile},  // the file grew since the listing
+               {"[]", 3 * kOneRangeFile}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults + " " + std::to_string(c.want));
     service.SetFaults(c.faults);
     const std::size_t before = service.Requests().size();
-    DigestSink sink;
+    DigestSink sink(kRange);
     std::ostream out(&sink);
     ConsoleCapture console("");
     EXPECT_FALSE(api->DownloadFile(id, out, c.want, RecordProgress));
@@ -489,8 +550,10 @@ TEST_F(Download, AContentRangeOfAnotherTotalSizeMeansTheFileChanged) {
 // download fails without ending the process. When it takes one more, the workers that cannot
 // connect give their ranges back, and the one that can fetches them all.
 TEST_F(Download, WorkersThatCannotConnectLeaveTheirRangesToTheOthers) {
-  SetMaxDownloadThread(3);
-  const std::int64_t size = 2 * kChunk + kMiB;
+  ClientSettings settings = QuickSettings();
+  settings.download_limit = 3;
+  UseSettings(settings);
+  const std::int64_t size = 2 * kRange + kOneRangeFile;
   const std::string id = AddFile("three.bin", size);
   service.SetFaults(R"([{"max_connections": 0}])");
   EXPECT_FALSE(DownloadAndCompare(id, "three.bin", size));
@@ -503,38 +566,77 @@ TEST_F(Download, WorkersThatCannotConnectLeaveTheirRangesToTheOthers) {
   EXPECT_EQ(Connections(FileRequests()).size(), 1u);
 }
 
-// Bytes that keep coming keep the download alive, however long a chunk takes; a file that comes
-// slower than the slowest rate allowed is abandoned all the same.
+// Bytes that keep coming keep the download alive, however long a range takes; a file that comes
+// slower than the slowest rate allowed is abandoned all the same. One worker fetches the file's
+// four ranges one after the other, at 200,000 bytes per second: about 1.3 seconds.
 TEST_F(Download, ASlowButSteadyLinkFinishesAndATrickleIsAbandoned) {
-  const std::string id = AddFile("one.bin", kMiB);
-  download_timings.master_timeout = 500ms;
-  service.SetFaults(R"([{"rate_bytes_per_second": 400000}])");  // about 2.6 s for the file
-  EXPECT_TRUE(DownloadAndCompare(id, "one.bin", kMiB));
+  const std::int64_t size = 4 * kRange;
+  const std::string id = AddFile("slow.bin", size);
+  service.SetFaults(R"([{"rate_bytes_per_second": 200000}])");
+  ClientSettings settings = QuickSettings();
+  settings.download_limit = 1;
+  settings.download_timings.master_timeout = 500ms;
+  UseSettings(settings);
+  EXPECT_TRUE(DownloadAndCompare(id, "slow.bin", size));
 
-  download_timings.slowest_rate = 4 * kMiB;  // a quarter of a second for the file
-  EXPECT_FALSE(DownloadAndCompare(id, "one.bin", kMiB));
+  settings.download_timings.slowest_rate = kMiB;  // a quarter of a second for the file
+  UseSettings(settings);
+  EXPECT_FALSE(DownloadAndCompare(id, "slow.bin", size));
   EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::timed_out);
 }
 
 TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
-  const std::string pair = AddFile("pair.bin", kChunk + 1), one = AddFile("one.bin", kMiB);
-  ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kChunk + 1));
+  ClientSettings settings = QuickSettings();
+  settings.download_timings.pool_idle = 300ms;
+  UseSettings(settings);
+  const std::string pair = AddFile("pair.bin", kRange + 1), one = AddFile("one.bin", kOneRangeFile);
+  service.SetFaults(FirstRangeAfterTheSecond());
+  ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kRange + 1));
   const std::set<int> first = Connections(FileRequests());
   ASSERT_EQ(first.size(), 2u);
   std::size_t before = service.Requests().size();
-  ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kChunk + 1));
-  ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kMiB));
+  service.SetFaults(FirstRangeAfterTheSecond());
+  ASSERT_TRUE(DownloadAndCompare(pair, "pair.bin", kRange + 1));
+  service.SetFaults("[]");
+  ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kOneRangeFile));
   EXPECT_EQ(Connections(FileRequests(before)), first);
 
-  download_timings.pool_idle = 100ms;
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(600ms);
   before = service.Requests().size();
-  ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kMiB));
+  ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kOneRangeFile));
   EXPECT_GT(*Connections(FileRequests(before)).begin(), *first.rbegin());
 }
 
+// The receive time-out of the API object reaches its workers' connections, those it opens and
+// those it keeps: a range that the service holds back for seconds is asked for again after a
+// fraction of one, first on a new connection, then on the connection kept from that download.
+TEST_F(Download, TheObjectsReceiveTimeOutReachesItsWorkersNewAndKeptConnections) {
+  ClientSettings settings = QuickSettings();
+  settings.receive_timeout = 300ms;
+  UseSettings(settings);
+  const std::string id = AddFile("one.bin", kOneRangeFile);
+  for (const char* connection : {"new", "kept"}) {
+    SCOPED_TRACE(connection);
+    service.SetFaults(R"([{"count": 1, "stall_seconds": 2}])");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kOneRangeFile));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1600ms);
+  }
+  // A stalled request is logged when its stall ends. The connection that served the first
+  // download carried the second one's stalled request.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (FileRequests().size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  std::map<int, int> per_connection;
+  for (const auto& request : FileRequests()) ++per_connection[request.connection];
+  EXPECT_EQ(per_connection.size(), 3u);
+  EXPECT_TRUE(std::any_of(per_connection.begin(), per_connection.end(),
+                          [](const auto& entry) { return entry.second == 2; }));
+}
+
 TEST_F(Download, IntoAFileThatIsReplacedOnlyWhenTheDownloadSucceeds) {
-  const std::string id = AddFile("one.bin", kMiB);
+  const std::string id = AddFile("one.bin", kOneRangeFile);
   const std::filesystem::path dir = service.scratch() / "downloads";
   std::filesystem::create_directories(dir);
   const std::filesystem::path target = dir / "out.bin";
@@ -543,45 +645,64 @@ TEST_F(Download, IntoAFileThatIsReplacedOnlyWhenTheDownloadSucceeds) {
   const auto old_content = ChunkDigests(target);
 
   service.SetFaults(R"([{"status": 503}])");
-  EXPECT_FALSE(api->DownloadFile(id, name, kMiB, RecordProgress));
+  EXPECT_FALSE(api->DownloadFile(id, name, kOneRangeFile, RecordProgress));
   {
     ConsoleCapture console("");
-    EXPECT_FALSE(api->DownloadFile("no+id", name, kMiB, RecordProgress));
+    EXPECT_FALSE(api->DownloadFile("no+id", name, kOneRangeFile, RecordProgress));
     EXPECT_EQ(console.Err(), "Invalid File id\n");
   }
   EXPECT_EQ(ChunkDigests(target), old_content);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 
   service.SetFaults("[]");
-  ASSERT_TRUE(api->DownloadFile(UTF8toWideChar(id), name, kMiB));
+  ASSERT_TRUE(api->DownloadFile(UTF8toWideChar(id), name, kOneRangeFile));
   EXPECT_EQ(ChunkDigests(target), ChunkDigests(service.root() / "one.bin"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 
   // Backslashes separate the parts of a path as well.
-  ASSERT_TRUE(api->DownloadFile(id, L"downloads\\new.bin", kMiB, nullptr));
+  ASSERT_TRUE(api->DownloadFile(id, L"downloads\\new.bin", kOneRangeFile, nullptr));
   EXPECT_EQ(ChunkDigests(dir / "new.bin"), ChunkDigests(service.root() / "one.bin"));
 
   const std::size_t before = service.Requests().size();
   ConsoleCapture console("");
-  EXPECT_FALSE(api->DownloadFile(id, L"missing/f\u00e9.bin", kMiB, RecordProgress));
+  EXPECT_FALSE(api->DownloadFile(id, L"missing/f\u00e9.bin", kOneRangeFile, RecordProgress));
   EXPECT_EQ(console.Err(), "cannot open file :missing/f\u00e9.bin\n");
   EXPECT_EQ(service.Requests().size(), before);
 }
 
 TEST_F(Download, AnEmptyFileNameWritesToStandardOutput) {
-  const std::string id = AddFile("one.bin", kMiB);
+  const std::string id = AddFile("one.bin", kOneRangeFile);
   const std::filesystem::path captured = service.scratch() / "stdout.bin";
   std::fflush(stdout);
   const int saved = dup(STDOUT_FILENO);
   const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   dup2(file, STDOUT_FILENO);
   close(file);
-  const bool done = api->DownloadFile(id, std::wstring(), kMiB, RecordProgress);
+  const bool done = api->DownloadFile(id, std::wstring(), kOneRangeFile, RecordProgress);
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
   ASSERT_TRUE(done);
   EXPECT_EQ(ChunkDigests(captured), ChunkDigests(service.root() / "one.bin"));
+}
+
+// Nothing listens on the build's port here: the API object and its download workers reach the
+// service on the port of the object's settings.
+TEST(DownloadSettings, WorkersConnectToThePortOfTheirObject) {
+  kumulo_test::LocalService service("server", 0);
+  ASSERT_NE(service.port(), kumulo_test::LocalService::BuildPort());
+  kumulo_test::WorkingDirectory cwd(service.scratch());
+  SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
+  ClientSettings settings = QuickSettings();
+  settings.port = service.port();
+  const std::unique_ptr<KumuloAPI> api = MakeKumuloAPI(settings);
+  const std::int64_t size = 3 * kRange;
+  kumulo_test::WriteMarkedFile(service.root() / "three.bin", size, kRange);
+  DigestSink sink(kRange);
+  std::ostream out(&sink);
+  ASSERT_TRUE(api->DownloadFile(EncodedName("three.bin"), out, size, nullptr));
+  EXPECT_EQ(sink.Chunks(), ChunkDigests(service.root() / "three.bin", kRange));
+  EXPECT_EQ(Ranges(service.Requests()), ChunkRanges(size));
 }
 
 }  // namespace

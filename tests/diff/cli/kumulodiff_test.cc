@@ -3,6 +3,10 @@
 // exit code, standard output and standard error, and the service's request log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "tests/support/one_shot_digest.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_tree.h"
@@ -26,6 +30,24 @@ TEST_F(KumulodiffTest, SavedTokenIsCheckedOnceAndTheModeRuns) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, kProfile);
   EXPECT_EQ(requests[0].status, 200);
+}
+
+// The run destroys its API object when it ends, and a token file that it only read stays as it
+// was: a rewrite would bring a new salt and owner-only permissions.
+TEST_F(KumulodiffTest, ARunWithTheSavedTokenLeavesTheTokenFileAsItWas) {
+  const std::filesystem::path token = cwd() / "token";
+  std::filesystem::permissions(token, std::filesystem::perms::group_read,
+                               std::filesystem::perm_options::add);
+  const auto bytes = [&] {
+    std::ifstream in(token, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = bytes();
+  const std::filesystem::perms mode = std::filesystem::status(token).permissions();
+  const ProgramRun run = Run({"local", cwd().string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(std::filesystem::status(token).permissions(), mode);
 }
 
 TEST_F(KumulodiffTest, RejectedTokenAndCancelledSignInEndTheRunWith255) {

@@ -2,21 +2,32 @@
 // service to recover lasts milliseconds and a silent connection fails after two seconds, so that
 // the fault matrix can drive whole runs through every fault without sleeping through the pauses.
 #include <chrono>
+#include <memory>
 
-#include "api/http/receive_timeout.h"
-#include "api/transfer/download_timings.h"
+#include "api/client_settings.h"
 #include "diff/cli/program.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// Made when the run asks for its API object, after the command line set the download limit.
+std::unique_ptr<KumuloAPI> MakeShortTimingsAPI() {
   using std::chrono_literals::operator""ms;
   using std::chrono_literals::operator""s;
-  download_timings.stagger = 50ms;
-  download_timings.retry_pause = 20ms;
+  ClientSettings settings;
+  settings.download_timings.stagger = 50ms;
+  settings.download_timings.retry_pause = 20ms;
   // No byte on any connection for this long ends a download: three times the receive time-out,
   // so that a silent connection fails its own exchange first.
-  download_timings.master_timeout = 6s;
+  settings.download_timings.master_timeout = 6s;
+  settings.receive_timeout = 2s;
+  return MakeKumuloAPI(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   ProgramSettings settings;
-  settings.run.listing_retry_pause = 20ms;
-  receive_timeout = 2s;
+  settings.run.listing_retry_pause = std::chrono::milliseconds(20);
+  settings.make_api = MakeShortTimingsAPI;
   return RunProgram(argc, argv, settings);
 }
