@@ -1,0 +1,3 @@
+#include "api/downloads.h"
+
+DownloadSink::~DownloadSink() = default;
