@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api/download_limit.h"
+#include "api/downloads.h"
 #include "api/http_client.h"
 #include "api/json.h"
 #include "api/kumulo_api.h"

@@ -27,9 +27,9 @@ struct ClientSettings {
   DownloadTimings download_timings;
   // The bytes each request of a download asks for (the file's last range may be shorter);
   // a value below 1 counts as 1.
-  std::int64_t download_range_size = std::int64_t{64} << 20;
-  // The most workers, and so connections, that one download uses: maxdownloadthread at the time
-  // the settings are made. A value below 1 counts as 1.
+  std::int64_t download_range_size = std::int64_t{4} << 20;
+  // The most workers, and so connections, that the object's downloads use at once, all files
+  // together: maxdownloadthread at the time the settings are made. A value below 1 counts as 1.
   int download_limit = maxdownloadthread;
 };
 

@@ -16,8 +16,8 @@
 #include "api/operations/folder_operations.h"
 #include "api/operations/service_call.h"
 #include "api/text.h"
-#include "api/transfer/connection_pool.h"
 #include "api/transfer/download_file.h"
+#include "api/transfer/object_downloads.h"
 #include "api/transfer/upload_file.h"
 
 KumuloAPI::KumuloAPI() : KumuloAPI(ClientSettings{}) {}
@@ -27,7 +27,7 @@ KumuloAPI::KumuloAPI(const ClientSettings& settings)
       client_settings(std::make_unique<const ClientSettings>(settings)),
       access_token(LoadToken()),
       saved_token(access_token),
-      download_pool(std::make_unique<ConnectionPool>(settings.download_timings.pool_idle)) {}
+      downloads(std::make_unique<ObjectDownloads>(*client_settings)) {}
 
 // A token that the file already holds is not written again, so a run that only used the saved
 // token leaves the file as it found it; one that a grant could not save gets another try.
@@ -160,13 +160,24 @@ bool KumuloAPI::CopyMoveFile(const std::wstring& encoded_path_old,
                       newfilename, mode);
 }
 
+std::uint64_t KumuloAPI::QueueDownload(const std::string& encoded_file_id, std::int64_t size,
+                                       DownloadSink& sink) {
+  return downloads->Queue(encoded_file_id, size, WideChartoUTF8(access_token), sink);
+}
+
+std::optional<DownloadEvent> KumuloAPI::NextDownloadEvent(std::chrono::milliseconds wait) {
+  return downloads->Next(wait);
+}
+
+void KumuloAPI::CancelDownload(std::uint64_t ticket) { downloads->Cancel(ticket); }
+
 bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
                              void (*callback)(std::int64_t)) {
-  FileDownload download(*client_settings, *download_pool, [this] { return TokenAccepted(); });
-  const bool done = download.Run(encoded_file_id, access_token, out, wantSize, callback);
-  last_download_failure = download.failure();
-  last_download_status = download.refused_status();
-  return done;
+  const DownloadEvent end = DownloadIntoStream(
+      *downloads, encoded_file_id, WideChartoUTF8(access_token), wantSize, out, callback);
+  last_download_failure = end.failure;
+  last_download_status = end.status;
+  return end.failure == DownloadFailure::none;
 }
 
 bool KumuloAPI::DownloadFile(std::string encoded_file_id, std::wstring filename,

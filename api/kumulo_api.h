@@ -2,17 +2,20 @@
 // access token of one account.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "api/downloads.h"
 #include "api/export.h"
 #include "api/http_client.h"
 #include "api/json.h"
 
-class ConnectionPool;
+class ObjectDownloads;
 struct ClientSettings;
 
 // Construction connects (the process ends when the host cannot be reached or verified), takes
@@ -28,21 +31,17 @@ struct ClientSettings;
 // the requests' queries, to the service.
 //
 // Threads: one thread at a time; the object may be handed to another thread between operations.
-// A download runs worker threads of its own, each on a connection of its own, and they all end
-// before it returns; the object's own connection stays idle meanwhile.
+// Downloads run on worker threads of the object's own, each on a connection of its own, which
+// start with the first download and end when the object goes; a sink is written on them. The
+// object's own connection stays idle meanwhile, and the object's thread may go on with other
+// operations while downloads run.
 // Neither copyable nor assignable.
 class KUMULO_EXPORT KumuloAPI : public HttpsClient {
  public:
   enum copymode : int { copy = 0, move = 1 };
 
-  // Why a DownloadFile returned false.
-  enum class DownloadFailure {
-    none,       // it did not: the last download succeeded
-    refused,    // the service gave a final status for the file (LastDownloadStatus())
-    changed,    // the service states another size than the one asked for: the file changed
-    timed_out,  // no byte arrived for the receive time-out, or the file came too slowly
-    other,      // anything else: an invalid id or size, wrong replies, no connection, the output
-  };
+  // Why a DownloadFile returned false (api/downloads.h).
+  using DownloadFailure = ::DownloadFailure;
 
   KumuloAPI();
   ~KumuloAPI();
@@ -106,23 +105,39 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   bool CopyMoveFile(const std::wstring& encoded_path_old, const std::wstring& encoded_path_new,
                     const std::wstring& newfilename, copymode mode);
 
-  // Downloads the remote file `encoded_file_id` (an id as listings state it: letters, digits,
-  // "-", "_" and "=") of exactly `wantSize` bytes into `out`, over up to the object's download
-  // limit of connections of its own at once (at least one), each fetching ranges of 64 MiB.
-  // Ranges are written at their own offsets as they arrive when `out` can seek, and in file order
-  // otherwise; no range is asked for that starts more than the limit + 1 ranges beyond the first
-  // one still missing, so a late first range holds up the rest instead of letting them pile up.
-  // `callback` (may be null) gets progress values in bytes on the calling thread, the last one
-  // the size. True when all of the file was written. False, with LastDownloadFailure() saying
-  // why, for a negative size or an invalid id ("Invalid File id" on standard error), a final
-  // status (a 401 after the token was found accepted once more, any other status but 200, 206,
-  // 408, 429 and 5xx at once), a Content-Range whose total is not `wantSize`, a request refused
-  // 30 times in a row, a reply that was wrong six times, no byte for three minutes on every
-  // connection, a file slower than three minutes plus one second per 16 KiB, no connection that
-  // could be made, or a failed output. A connection that cannot be made costs its worker only:
-  // the download goes on over the others. Returns only once every worker has ended. The
-  // connections it opened are kept for the next downloads of this object and closed after 30
-  // seconds idle or when the object goes.
+  // Downloads, several files at once. Every download of the object shares its download limit
+  // of connections (at least one), which are kept between files and downloads and closed after 30
+  // seconds idle or when the object goes. A file is fetched in ranges of 4 MiB, a small one in
+  // one request, a large one over several connections, and its sink gets its bytes in file
+  // order. No range is asked for more than twelve ranges beyond the bytes its sink has taken, and
+  // no more than twelve ranges' bytes fetched ahead wait for the bytes before them, all files
+  // together: memory does not grow with the file or the number of files.
+  //
+  // A download fails, with its event saying why, for a negative size or an invalid id ("Invalid
+  // File id" on standard error), a final status (a 401 after the token was found accepted once
+  // more, any other status but 200, 206, 408, 429 and 5xx at once), a Content-Range whose total
+  // is not the size (the file changed), 30 failed requests in a row, a reply of another range or
+  // length six times ("206 unmatch ..." on standard error for each of 206), no byte for three
+  // minutes, a file slower than three minutes plus one second per 16 KiB, no connection that could
+  // be made, or a sink that refused bytes. A connection that cannot be made costs its worker
+  // only: the downloads go on over the others. One download's failure leaves the others alone.
+
+  // Queues the download of the remote file `encoded_file_id` (an id as listings state it:
+  // letters, digits, "-", "_" and "=") of exactly `size` bytes into `sink`, which outlives the
+  // download's end event (or its cancellation); returns its ticket.
+  std::uint64_t QueueDownload(const std::string& encoded_file_id, std::int64_t size,
+                              DownloadSink& sink);
+  // The next event of the queued downloads: one that ended (its last event), or else one whose
+  // sink took bytes since its last event (at most every 100 ms). Nothing when none came within
+  // `wait`.
+  std::optional<DownloadEvent> NextDownloadEvent(std::chrono::milliseconds wait);
+  // Ends the download `ticket` without an event; its sink is not written to once this returns.
+  void CancelDownload(std::uint64_t ticket);
+
+  // Downloads one file into `out`, in file order, as QueueDownload does, and waits for its end;
+  // the events of other downloads are left for NextDownloadEvent. `callback` (may be null) gets
+  // progress values in bytes on the calling thread, the last one the size. True when all of the
+  // file was written; false with LastDownloadFailure() saying why.
   bool DownloadFile(std::string encoded_file_id, std::ostream& out, std::int64_t wantSize,
                     void (*callback)(std::int64_t));
   // The same into the local file `filename` (a path, "\\" or "/" between its parts), or to
@@ -161,7 +176,7 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   std::unique_ptr<const ClientSettings> client_settings;  // never null
   std::wstring access_token;
   std::wstring saved_token;  // what the token file holds as far as this object knows
-  std::unique_ptr<ConnectionPool> download_pool;  // connections kept between downloads
+  std::unique_ptr<ObjectDownloads> downloads;  // its engine and the connections it keeps
   DownloadFailure last_download_failure = DownloadFailure::none;
   std::int32_t last_download_status = 0;
 };

@@ -4,30 +4,29 @@
 #include <optional>
 #include <string>
 
-#include "api/http/body_buffer.h"
 #include "api/http/http_framing.h"
 #include "api/http/http_lines.h"
 
-namespace {
-
-bool ReadChunkData(ByteSource& source, std::vector<char>& body, std::uint64_t size) {
-  std::string line_end;
-  return AppendUpTo(source, body, body.size() + size) && ReadLine(source, 2, line_end) &&
-         line_end == "\r\n";
+bool ReadChunkedBody(ByteSource& source, std::vector<char>& body) {
+  return ReadChunkedPieces(source, [&body](const char* data, std::size_t size) {
+           body.insert(body.end(), data, data + size);
+           return true;
+         }) == PiecesEnd::complete;
 }
 
-}  // namespace
-
-bool ReadChunkedBody(ByteSource& source, std::vector<char>& body) {
+PiecesEnd ReadChunkedPieces(ByteSource& source, const BodyPieces& pieces) {
   std::string line;
   for (;;) {
-    if (!ReadLine(source, kMaxLineBytes, line)) return false;
+    if (!ReadLine(source, kMaxLineBytes, line)) return PiecesEnd::cut;
     const std::optional<std::uint64_t> size = ChunkSize(line);
-    if (!size) return false;
+    if (!size) return PiecesEnd::cut;
     if (*size == 0) break;
-    if (!ReadChunkData(source, body, *size)) return false;
+    if (const PiecesEnd end = ReadPieces(source, *size, pieces); end != PiecesEnd::complete) {
+      return end;
+    }
+    if (!ReadLine(source, 2, line) || line != "\r\n") return PiecesEnd::cut;
   }
   // The trailers end at an empty line, as a header block does, and are bound the same way.
   std::multimap<std::string, std::string> trailers;
-  return ReadHeaderBlock(source, trailers);
+  return ReadHeaderBlock(source, trailers) ? PiecesEnd::complete : PiecesEnd::cut;
 }

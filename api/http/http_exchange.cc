@@ -35,6 +35,22 @@ bool HttpExchange::Exchange(const HttpsClient::request_data& request,
   return false;
 }
 
+PiecesResponse HttpExchange::ExchangeInPieces(const HttpsClient::request_data& request,
+                                              const ResponseHead& head, const BodyPieces& pieces) {
+  platform::SigpipeGuard no_sigpipe;
+  timed_out_ = false;
+  unreachable_ = !connection_.EnsureConnected();
+  if (unreachable_) return {};
+  WriteHead(request);
+  connection_.Write(request.body.data(), request.body.size());
+  connection_.Flush();
+  BioSource source = connection_.Incoming();
+  const PiecesResponse read = ReadResponseInPieces(source, head, pieces);
+  timed_out_ = read.status == 0 && source.TimedOut();
+  if (read.end != ResponseEnd::kept_open) connection_.Disconnect();
+  return read;
+}
+
 void HttpExchange::WriteHead(const HttpsClient::request_data& request) {
   std::string head = request.line;
   for (const auto& [name, value] : request.headers) head += name + ": " + value + "\r\n";

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "api/http/response_reader.h"
 #include "api/http/tls_connection.h"
 #include "api/http_client.h"
 
@@ -33,6 +34,12 @@ class HttpExchange {
   // kSilentAttempts times into the receive time-out. True when a complete response arrived,
   // whatever its status; a failed write is judged by the reply that does not come.
   bool Exchange(const HttpsClient::request_data& request, HttpsClient::response_data& response);
+
+  // One attempt at `request` whose reply is read with ReadResponseInPieces: for a download,
+  // whose body goes on as it arrives. Whatever the reply, a connection that cannot carry another
+  // one is closed; TimedOut() and Unreachable() tell how an attempt without a reply failed.
+  PiecesResponse ExchangeInPieces(const HttpsClient::request_data& request,
+                                  const ResponseHead& head, const BodyPieces& pieces);
 
   // The pieces of an exchange, for an upload that sends its body its own way.
   void WriteHead(const HttpsClient::request_data& request);

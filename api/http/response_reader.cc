@@ -30,6 +30,27 @@ ResponseEnd ReadBody(ByteSource& source, std::int32_t status, const Headers& hea
   return ResponseEnd::incomplete;
 }
 
+// Hands a body on as its framing says.
+PiecesEnd ReadBodyPieces(ByteSource& source, std::int32_t status, const Headers& headers,
+                         const BodyPieces& pieces) {
+  switch (FramingOf(status, headers)) {
+    case BodyFraming::none:
+      return PiecesEnd::complete;
+    case BodyFraming::length:
+      return ReadPieces(source, static_cast<std::uint64_t>(AnnouncedLength(headers)), pieces);
+    case BodyFraming::chunked:
+      return ReadChunkedPieces(source, pieces);
+    case BodyFraming::end_of_stream:
+      return ReadPieces(source, kUntilTheEnd, pieces);
+    case BodyFraming::unsupported:
+      break;
+  }
+  return PiecesEnd::cut;
+}
+
+// Beyond this a body that nobody takes is not worth reading to keep its connection.
+constexpr std::size_t kMaxDroppedBody = std::size_t{1} << 20;
+
 }  // namespace
 
 bool ReadStatusLine(ByteSource& source, HttpsClient::response_data& response) {
@@ -56,4 +77,26 @@ ResponseEnd ReadResponse(ByteSource& source, HttpsClient::response_data& respons
   }
   for (auto& header : headers) response.headers.insert(std::move(header));
   return end;
+}
+
+PiecesResponse ReadResponseInPieces(ByteSource& source, const ResponseHead& head,
+                                    const BodyPieces& pieces) {
+  HttpsClient::response_data response;
+  Headers headers;
+  PiecesResponse read;
+  if (!ReadStatusLine(source, response) || !ReadHeaderBlock(source, headers)) return read;
+  read.status = response.status;
+  read.taken = head(response.status, headers);
+  std::size_t dropped = 0;
+  const BodyPieces drop = [&dropped](const char*, std::size_t size) {
+    return (dropped += size) <= kMaxDroppedBody;
+  };
+  const PiecesEnd end =
+      ReadBodyPieces(source, response.status, headers, read.taken ? pieces : drop);
+  read.taken = read.taken && end == PiecesEnd::complete;
+  if (end != PiecesEnd::complete) return read;
+  read.end = FramingOf(response.status, headers) == BodyFraming::end_of_stream
+                 ? ResponseEnd::stream_ended
+                 : ResponseEnd::kept_open;
+  return read;
 }

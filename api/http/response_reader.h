@@ -3,6 +3,12 @@
 // reads its connection with it; tests and fuzzing feed it bytes from memory. Internal.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "api/http/body_pieces.h"
 #include "api/http/byte_source.h"
 #include "api/http_client.h"
 
@@ -24,3 +30,23 @@ bool ReadStatusLine(ByteSource& source, HttpsClient::response_data& response);
 // them. When it is incomplete, `status` is 0, `reason` and `body` are empty and `line` holds what
 // arrived of the status line. A body in a transfer coding other than "chunked" is incomplete.
 ResponseEnd ReadResponse(ByteSource& source, HttpsClient::response_data& response);
+
+// Judges a response by its status and headers once they arrived: true to take its body.
+using ResponseHead = std::function<bool(std::int32_t status,
+                                        const std::multimap<std::string, std::string>& headers)>;
+
+// How reading a response piece by piece ended: `end` as ReadResponse says it, and whether the body
+// went to the pieces whole.
+struct PiecesResponse {
+  ResponseEnd end = ResponseEnd::incomplete;
+  std::int32_t status = 0;  // 0 when no status line and header block arrived
+  bool taken = false;
+};
+
+// Reads a response whose body is handed on as it arrives, for a body too large to hold: the
+// status line and the headers, which `head` judges; the body of a response that it takes goes to
+// `pieces`. Any other body is read and dropped, so that the connection can carry the next
+// response, unless it runs beyond 1 MiB: the response then ends incomplete. A body that `pieces`
+// stops ends the response incomplete too.
+PiecesResponse ReadResponseInPieces(ByteSource& source, const ResponseHead& head,
+                                    const BodyPieces& pieces);

@@ -1,6 +1,7 @@
 #include "api/transfer/download_engine.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "api/http/content_range.h"
 #include "api/http_client.h"
@@ -13,9 +14,11 @@ struct DownloadEngine::Work {
   bool streaming = false;   // its bytes go straight to the sink: the worker holds the writer role
   std::vector<char> bytes;  // what arrived of a range fetched ahead
   std::int64_t arrived = 0;
-  bool wrong = false;        // the reply was of another range
-  bool redundant = false;    // the reply was the whole file, which this range could not take
-  bool sink_failed = false;  // the sink refused bytes
+  bool wrong = false;           // the reply was of another range or length
+  std::int64_t announced = -1;  // the body length the reply announced, -1 for none
+  std::string content_range;    // of a reply of 206
+  bool redundant = false;       // the reply was the whole file, which this range could not take
+  bool sink_failed = false;     // the sink refused bytes
 
   std::int64_t length() const { return last - first + 1; }
   // Where a request for the rest starts: streamed bytes are the sink's already.
@@ -55,9 +58,10 @@ std::uint64_t DownloadEngine::Queue(std::string file_id, std::int64_t size, Down
   job.sink = &sink;
   if (size == 0) {
     End(job, DownloadFailure::none);
-  } else if (unreachable_ >= settings_.connections) {
+  } else if (size < 0 || job.file_id.empty()) {
     End(job, DownloadFailure::other);
   } else {
+    connect_failed_ = false;  // a new download tries to connect afresh
     StartWorkerIfNeeded();
     work_.notify_one();
   }
@@ -65,34 +69,35 @@ std::uint64_t DownloadEngine::Queue(std::string file_id, std::int64_t size, Down
 }
 
 // Workers start as work comes, up to the budget of connections; one that finds nothing waits.
+// After a worker could not connect, no other starts while one is still at work.
 void DownloadEngine::StartWorkerIfNeeded() {
-  const std::size_t live = workers_.size() - unreachable_;
-  if (idle_ > 0 || live >= settings_.connections || stopping_) return;
+  if (stopping_ || idle_ > 0 || live_ >= settings_.connections || (connect_failed_ && live_ > 0)) {
+    return;
+  }
   workers_.emplace_back(&DownloadEngine::WorkerLoop, this);
+  ++live_;
 }
 
+// A worker takes a connection when it has work and none, and gives it back to the pool while it
+// has no work, so that connections idle too long are closed there.
 void DownloadEngine::WorkerLoop() {
   std::unique_ptr<RangeConnection> connection;
   Lock lock(mutex_);
-  for (;;) {
+  while (std::optional<Work> work = TakeWork(lock, connection)) {
     if (!connection) {
       lock.unlock();
       connection = connections_.Take();
       lock.lock();
     }
-    std::optional<Work> work = TakeWork(lock);
-    if (!work) break;
-    if (!Fetch(*work, *connection, lock)) {
-      LoseWorker();
-      break;
-    }
+    const bool reached = Fetch(*work, *connection, lock);
     if (!connection->Reusable()) connection.reset();
+    if (!reached) return LoseWorker();
   }
-  lock.unlock();
-  if (connection && connection->Reusable()) connections_.Keep(std::move(connection));
+  --live_;
 }
 
-std::optional<DownloadEngine::Work> DownloadEngine::TakeWork(Lock& lock) {
+std::optional<DownloadEngine::Work> DownloadEngine::TakeWork(
+    Lock& lock, std::unique_ptr<RangeConnection>& connection) {
   for (;;) {
     if (stopping_) return std::nullopt;
     const Clock::time_point now = Clock::now();
@@ -103,6 +108,13 @@ std::optional<DownloadEngine::Work> DownloadEngine::TakeWork(Lock& lock) {
         StartWorkerIfNeeded();  // more may be there for another worker
         return work;
       }
+    }
+    if (connection) {
+      lock.unlock();
+      if (connection->Reusable()) connections_.Keep(std::move(connection));
+      connection.reset();
+      lock.lock();
+      continue;  // work may have come meanwhile
     }
     ++idle_;
     work_.wait_until(lock, next_due);
@@ -125,8 +137,9 @@ std::optional<DownloadEngine::Work> DownloadEngine::WorkOf(DownloadJob& job, Clo
     if (!job.started) {
       job.started = true;
       job.last_bytes = now;
-      job.deadline = now + settings_.silence +
-                     std::chrono::seconds(job.size / std::max<std::int64_t>(settings_.slowest_rate, 1));
+      const std::chrono::duration<double> slowest(
+          static_cast<double>(job.size) / std::max<std::int64_t>(settings_.slowest_rate, 1));
+      job.deadline = now + settings_.silence + std::chrono::duration_cast<Clock::duration>(slowest);
     }
     if (streaming) {
       job.writing = true;
@@ -158,43 +171,65 @@ std::optional<DownloadEngine::Work> DownloadEngine::WorkOf(DownloadJob& job, Clo
   return work;
 }
 
+// Judges a reply's head. A reply of 206 is the range only when it names the range asked for with
+// the file's size and announces the range's length (or none); another total size means that the
+// file changed. A reply of 200 is the whole file, taken by a range that streams from its start
+// when it announces the file's size (or none).
+bool DownloadEngine::TakeHead(Work& work, int status, const std::string& content_range,
+                              std::int64_t length) {
+  DownloadJob& job = *work.job;
+  Lock held(mutex_);
+  if (job.ended()) return false;
+  work.announced = length;
+  if (status == 200) {
+    if (!work.streaming || job.delivered != 0) return work.redundant = true, false;
+    if (length >= 0 && length != job.size) return work.wrong = true, false;
+    work.first = 0;
+    work.last = job.size - 1;
+    job.handed = job.size;
+    job.whole_file = true;  // the ranges of the others are no longer needed
+    job.again.clear();
+    return true;
+  }
+  if (status != 206) return false;
+  work.content_range = content_range;
+  const std::optional<ContentRange> range = ReadContentRange(content_range);
+  if (range && range->total >= 0 && range->total != job.size) {
+    End(job, DownloadFailure::changed);
+    return false;
+  }
+  work.wrong = !range || range->first != work.first || range->last != work.last ||
+               (length >= 0 && length != work.length());
+  return !work.wrong;
+}
+
+// Takes a piece of a body: straight into the sink for a range that streams, else into the
+// range's buffer. False stops the body: more bytes than the range holds, a sink that refused
+// them, or a file that ended meanwhile.
+bool DownloadEngine::TakePiece(Work& work, const char* data, std::size_t size) {
+  DownloadJob& job = *work.job;
+  if (work.arrived + static_cast<std::int64_t>(size) > work.length()) {
+    return work.wrong = true, false;
+  }
+  if (work.streaming) {
+    if (!job.sink->Write(data, size)) return work.sink_failed = true, false;
+  } else {
+    work.bytes.insert(work.bytes.end(), data, data + size);
+  }
+  Lock held(mutex_);
+  work.arrived += static_cast<std::int64_t>(size);
+  if (work.streaming) job.delivered += static_cast<std::int64_t>(size);
+  job.last_bytes = Clock::now();
+  return !job.ended();
+}
+
 bool DownloadEngine::Fetch(Work& work, RangeConnection& connection, Lock& lock) {
   DownloadJob& job = *work.job;
-  const ReplyHead head = [&](int status, const std::string& content_range) {
-    Lock held(mutex_);
-    if (job.ended()) return false;
-    if (status == 200) {
-      // The whole file instead of a range: taken by the writer while nothing was taken yet; the
-      // ranges of the others are then no longer needed.
-      if (!work.streaming || job.delivered != 0) return work.redundant = true, false;
-      work.first = 0;
-      work.last = job.size - 1;
-      job.handed = job.size;
-      job.whole_file = true;
-      job.again.clear();
-      return true;
-    }
-    if (status != 206) return false;
-    const std::optional<ContentRange> range = ReadContentRange(content_range);
-    if (range && range->total >= 0 && range->total != job.size) {
-      End(job, DownloadFailure::changed);
-      return false;
-    }
-    work.wrong = !range || range->first != work.first || range->last != work.last;
-    return !work.wrong;
+  const ReplyHead head = [&](int status, const std::string& content_range, std::int64_t length) {
+    return TakeHead(work, status, content_range, length);
   };
   const BodyPieces pieces = [&](const char* data, std::size_t size) {
-    if (work.arrived + static_cast<std::int64_t>(size) > work.length()) return work.wrong = true, false;
-    if (work.streaming) {
-      if (!job.sink->Write(data, size)) return work.sink_failed = true, false;
-    } else {
-      work.bytes.insert(work.bytes.end(), data, data + size);
-    }
-    Lock held(mutex_);
-    work.arrived += static_cast<std::int64_t>(size);
-    if (work.streaming) job.delivered += static_cast<std::int64_t>(size);
-    job.last_bytes = Clock::now();
-    return !job.ended();
+    return TakePiece(work, data, size);
   };
   if (!work.streaming) work.bytes.reserve(static_cast<std::size_t>(work.length()));
   job.fetching.insert(&connection);
@@ -208,12 +243,10 @@ bool DownloadEngine::Fetch(Work& work, RangeConnection& connection, Lock& lock) 
 }
 
 // The worker could not connect and ends; the range it had went back in Settle. When no worker is
-// left that could connect, no file can be had.
+// left, no file can be had.
 void DownloadEngine::LoseWorker() {
-  if (++unreachable_ < settings_.connections) {
-    StartWorkerIfNeeded();
-    return;
-  }
+  connect_failed_ = true;
+  if (--live_ > 0) return;
   for (DownloadJob& job : jobs_) End(job, DownloadFailure::other);
 }
 
@@ -249,8 +282,12 @@ void DownloadEngine::Judge(Work& work, const RangeReply& reply, RangeConnection&
   if (work.redundant) return Failed(work);
   if (reply.status == 200 || reply.status == 206) {
     if (work.arrived == work.length() && (work.streaming || reply.complete)) return Took(work);
-    // A whole reply of another range or length is wrong; one cut short leaves the rest to ask for.
-    return work.wrong || reply.complete ? WrongReply(work) : Failed(work);
+    // Bytes of a wrong reply that went to the sink cannot be taken back.
+    if (work.wrong && work.streaming && work.arrived > 0) return End(job, DownloadFailure::other);
+    // One cut short leaves the rest to ask for; a whole reply of another range or length is wrong.
+    if (!work.wrong && !reply.complete) return Failed(work);
+    if (reply.status == 206) ReportMismatch(work);
+    return WrongReply(work);
   }
   if (reply.status == 401 && !job.token_checked) {
     // A 401 may be a passing refusal of a token that still holds: asked once per file.
@@ -275,6 +312,16 @@ void DownloadEngine::Failed(Work& work) {
     return End(job, DownloadFailure::other);
   }
   job.again.push_back({work.resume(), work.last, Clock::now() + settings_.retry_pause});
+}
+
+// "206 unmatch offset:FIRST want:LENGTH ret:LENGTH OF THE REPLY ", with "range:" and the
+// Content-Range when the lengths agree: then the reply named another range.
+void DownloadEngine::ReportMismatch(const Work& work) {
+  const std::int64_t length = work.announced >= 0 ? work.announced : work.arrived;
+  std::cerr << "206 unmatch offset:" << work.first << " want:" << work.length() << " ret:" << length
+            << " ";
+  if (length == work.length()) std::cerr << "range:" << work.content_range;
+  std::cerr << std::endl;
 }
 
 // A reply of another range or length is asked for again at once, until the file's budget of wrong
@@ -356,16 +403,20 @@ void DownloadEngine::CheckTimes(Clock::time_point now) {
 }
 
 // An end first; else the progress of a file whose sink took bytes since its last event, taking
-// the files in turns.
-std::optional<DownloadEvent> DownloadEngine::TakeEvent(Clock::time_point now) {
-  if (!ends_.empty()) {
-    const DownloadEvent event = ends_.front();
-    ends_.pop_front();
+// the files in turns. With `only` set, the events of that download alone.
+std::optional<DownloadEvent> DownloadEngine::TakeEvent(Clock::time_point now, std::uint64_t only) {
+  const auto end = std::find_if(ends_.begin(), ends_.end(), [only](const DownloadEvent& event) {
+    return only == 0 || event.ticket == only;
+  });
+  if (end != ends_.end()) {
+    const DownloadEvent event = *end;
+    ends_.erase(end);
     return event;
   }
   if (now < next_progress_) return std::nullopt;
   for (DownloadJob& job : jobs_) {
-    if (job.ended() || job.delivered == job.progress_reported || job.ticket <= last_progress_) {
+    if (job.ended() || job.delivered == job.progress_reported || job.ticket <= last_progress_ ||
+        (only != 0 && job.ticket != only)) {
       continue;
     }
     job.progress_reported = job.delivered;
@@ -381,15 +432,29 @@ std::optional<DownloadEvent> DownloadEngine::TakeEvent(Clock::time_point now) {
   return std::nullopt;
 }
 
-std::optional<DownloadEvent> DownloadEngine::Next(std::chrono::milliseconds wait) {
+std::optional<DownloadEvent> DownloadEngine::Next(std::chrono::milliseconds wait,
+                                                  std::uint64_t only) {
   Lock lock(mutex_);
   const Clock::time_point until = Clock::now() + wait;
   for (;;) {
     const Clock::time_point now = Clock::now();
     CheckTimes(now);
     std::erase_if(jobs_, [](const DownloadJob& job) { return job.done(); });
-    if (std::optional<DownloadEvent> event = TakeEvent(now)) return event;
+    if (std::optional<DownloadEvent> event = TakeEvent(now, only)) return event;
     if (now >= until) return std::nullopt;
     events_.wait_until(lock, std::min(until, now + kProgressPeriod));
   }
+}
+
+void DownloadEngine::Cancel(std::uint64_t ticket) {
+  Lock lock(mutex_);
+  const auto job = std::find_if(jobs_.begin(), jobs_.end(),
+                                [ticket](const DownloadJob& job) { return job.ticket == ticket; });
+  if (job != jobs_.end()) {
+    End(*job, DownloadFailure::other);
+    // A write under way ends first; its end is reported then, and forgotten below.
+    events_.wait(lock, [&] { return !job->writing; });
+    job->end_reported = true;
+  }
+  std::erase_if(ends_, [ticket](const DownloadEvent& end) { return end.ticket == ticket; });
 }

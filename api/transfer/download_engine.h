@@ -58,11 +58,16 @@ class DownloadEngine {
   DownloadEngine& operator=(const DownloadEngine&) = delete;
 
   // Queues the file `file_id` of `size` bytes into `sink`, which must take every byte unless the
-  // download ends first; returns its ticket. A file of 0 bytes ends at once, without a request.
+  // download ends first; returns its ticket. A file of 0 bytes ends at once, without a request;
+  // one with an empty id or a negative size fails at once.
   std::uint64_t Queue(std::string file_id, std::int64_t size, DownloadSink& sink);
   // The next event: a download that ended, or else one whose sink took bytes since its last
-  // event. Nothing when none came within `wait`.
-  std::optional<DownloadEvent> Next(std::chrono::milliseconds wait);
+  // event; with `only` set, an event of that download, and the others' wait. Nothing when none
+  // came within `wait`.
+  std::optional<DownloadEvent> Next(std::chrono::milliseconds wait, std::uint64_t only = 0);
+  // Ends the download `ticket` with no further event; its sink is not written to once this
+  // returns. A ticket that ended already is forgotten with its end.
+  void Cancel(std::uint64_t ticket);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -71,21 +76,23 @@ class DownloadEngine {
 
   void StartWorkerIfNeeded();
   void WorkerLoop();
-  std::optional<Work> TakeWork(Lock& lock);
-  std::optional<Work> WorkOf(DownloadJob& job, Clock::time_point now,
-                             Clock::time_point& next_due);
+  std::optional<Work> TakeWork(Lock& lock, std::unique_ptr<RangeConnection>& connection);
+  std::optional<Work> WorkOf(DownloadJob& job, Clock::time_point now, Clock::time_point& next_due);
   bool Fetch(Work& work, RangeConnection& connection, Lock& lock);
+  bool TakeHead(Work& work, int status, const std::string& content_range, std::int64_t length);
+  bool TakePiece(Work& work, const char* data, std::size_t size);
   void LoseWorker();
   void Settle(Work& work, const RangeReply& reply, RangeConnection& connection, Lock& lock);
   void Judge(Work& work, const RangeReply& reply, RangeConnection& connection, Lock& lock);
   void Took(Work& work);
   void Failed(Work& work);
   void WrongReply(Work& work);
+  static void ReportMismatch(const Work& work);
   void Drain(DownloadJob& job, Lock& lock);
   void End(DownloadJob& job, DownloadFailure failure, std::int32_t status = 0);
   void ReportEnd(DownloadJob& job);
   void CheckTimes(Clock::time_point now);
-  std::optional<DownloadEvent> TakeEvent(Clock::time_point now);
+  std::optional<DownloadEvent> TakeEvent(Clock::time_point now, std::uint64_t only);
 
   const EngineSettings settings_;
   RangeConnections& connections_;
@@ -95,8 +102,9 @@ class DownloadEngine {
   std::list<DownloadJob> jobs_;     // in ticket order; their addresses do not move
   std::deque<DownloadEvent> ends_;
   std::vector<std::thread> workers_;
+  std::size_t live_ = 0;         // workers that have not ended
   std::size_t idle_ = 0;         // workers waiting for work
-  std::size_t unreachable_ = 0;  // workers that ended without a connection
+  bool connect_failed_ = false;  // a worker could not connect since the last download was queued
   std::int64_t waiting_ = 0;     // bytes reserved for ranges fetched ahead
   std::uint64_t next_ticket_ = 1;
   std::uint64_t last_progress_ = 0;    // the file whose progress was reported last in this round

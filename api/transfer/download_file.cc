@@ -5,42 +5,45 @@
 #include <utility>
 
 #include "api/http/multipart_body.h"
-#include "api/http/url.h"
-#include "api/operations/api_constants.h"
 #include "api/text.h"
-#include "api/transfer/download_master.h"
 #include "platform/file_replacement.h"
 
 namespace {
 
-bool FileIdIsValid(const std::string& id) {
-  static constexpr char kAlphabet[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=";
-  return !id.empty() && id.find_first_not_of(kAlphabet) == std::string::npos;
-}
+// Writes the bytes into a stream, in file order.
+class StreamSink final : public DownloadSink {
+ public:
+  explicit StreamSink(std::ostream& out) : out_(out) {}
+
+  bool Write(const char* data, std::size_t size) override {
+    try {
+      return static_cast<bool>(out_.write(data, static_cast<std::streamsize>(size)));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// How often the wait for the end shows progress.
+constexpr std::chrono::milliseconds kProgressWait{100};
 
 }  // namespace
 
-FileDownload::FileDownload(const ClientSettings& settings, ConnectionPool& pool,
-                           std::function<bool()> token_accepted)
-    : settings_(settings), pool_(pool), token_accepted_(std::move(token_accepted)) {}
-
-bool FileDownload::Run(const std::string& file_id, const std::wstring& token, std::ostream& out,
-                       std::int64_t size, Callback callback) {
-  if (size < 0) return false;
-  if (!FileIdIsValid(file_id)) {
-    std::cerr << "Invalid File id" << std::endl;
-    return false;
-  }
-  const std::string target = API_Files + "/" + URLencode(file_id) + "/";
-  try {
-    DownloadMaster master(settings_, pool_, out, size, callback, token_accepted_);
-    const bool done = master.Run(target, WideChartoUTF8(token));
-    failure_ = master.failure();
-    refused_status_ = master.refused_status();
-    return done;
-  } catch (const std::exception&) {
-    return false;  // no thread or memory to be had, or the caller's stream threw
+DownloadEvent DownloadIntoStream(ObjectDownloads& downloads, const std::string& file_id,
+                                 const std::string& token, std::int64_t size, std::ostream& out,
+                                 void (*callback)(std::int64_t)) {
+  StreamSink sink(out);
+  const std::uint64_t ticket = downloads.Queue(file_id, size, token, sink);
+  for (;;) {
+    const std::optional<DownloadEvent> event = downloads.Next(kProgressWait, ticket);
+    if (!event) continue;
+    if (callback && (!event->ended || event->failure == DownloadFailure::none)) {
+      callback(event->delivered);
+    }
+    if (event->ended) return *event;
   }
 }
 

@@ -38,7 +38,7 @@ struct DownloadJob {
   std::deque<Again> again;
   std::map<std::int64_t, std::vector<char>> parked;  // fetched ahead, by first byte
   bool writing = false;                              // a thread writes to the sink
-  bool whole_file = false;  // a reply of 200 brings the whole file to the sink
+  bool whole_file = false;              // a reply of 200 brings the whole file to the sink
   std::set<RangeConnection*> fetching;  // connections at work on its ranges
   int held = 0;                         // workers that hold a range of it
 

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
-// Judges a reply by its status and Content-Range ("" when it has none) once its head arrived:
-// true to take its body, false to leave it.
-using ReplyHead = std::function<bool(int status, const std::string& content_range)>;
-// Takes a reply body piece by piece as it arrives; false stops the body, whose rest is then not
-// read (the connection is not kept).
-using BodyPieces = std::function<bool(const char* data, std::size_t size)>;
+#include "api/http/body_pieces.h"
+
+// Judges a reply by its status, its Content-Range ("" when it has none) and the body length it
+// announces (-1 when it announces none) once its head arrived: true to take its body (which goes to
+// BodyPieces of api/http/body_pieces.h), false to leave it.
+using ReplyHead =
+    std::function<bool(int status, const std::string& content_range, std::int64_t length)>;
 
 // How one request for a range ended.
 struct RangeReply {

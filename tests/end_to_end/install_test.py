@@ -38,7 +38,7 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, *parts)
 
     def test_files_land_in_the_usual_places(self):
-        headers = ["client.h", "download_limit.h", "export.h", "http_client.h", "json.h",
+        headers = ["client.h", "download_limit.h", "downloads.h", "export.h", "http_client.h", "json.h",
                    "kumulo_api.h", "text.h"]
         self.assertEqual(sorted(os.listdir(self.installed("include", "kumulo", "api"))), headers)
         self.assertEqual(os.readlink(self.installed(LIBDIR, "libkumulo.so")), "libkumulo.so.1")

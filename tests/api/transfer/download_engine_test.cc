@@ -29,7 +29,7 @@ struct Answer {
   int status = 206;
   std::int64_t first = -1;  // the range the reply names; -1: the one asked for
   std::int64_t last = -1;
-  std::int64_t total = -1;  // the total size it states; -1: the file's
+  std::int64_t total = -1;      // the total size it states; -1: the file's
   std::int64_t cut_after = -1;  // bytes of the body that arrive before the connection fails
   bool hold = false;            // wait until Release() or an abort before answering
 };
@@ -47,8 +47,7 @@ class MemoryService : public RangeConnections {
   std::unique_ptr<RangeConnection> Take() override;
   void Keep(std::unique_ptr<RangeConnection> connection) override {
     std::lock_guard lock(mutex_);
-    ++kept_;
-    connection.reset();
+    kept_.push_back(std::move(connection));
   }
 
   // Lets held requests answer.
@@ -90,7 +89,7 @@ class MemoryService : public RangeConnections {
   int at_once_ = 0;
   int most_at_once_ = 0;
   int made_ = 0;
-  int kept_ = 0;
+  std::vector<std::unique_ptr<RangeConnection>> kept_;
   int held_ = 0;
   int token_checks_ = 0;
   bool released_ = false;
@@ -125,6 +124,11 @@ class MemoryService::Connection : public RangeConnection {
 
 std::unique_ptr<RangeConnection> MemoryService::Take() {
   std::lock_guard lock(mutex_);
+  if (!kept_.empty()) {
+    std::unique_ptr<RangeConnection> connection = std::move(kept_.back());
+    kept_.pop_back();
+    return connection;
+  }
   ++made_;
   return std::make_unique<Connection>(*this);
 }
@@ -155,11 +159,11 @@ RangeReply MemoryService::Serve(Connection& connection, const Request& request,
                             std::to_string(answer.total >= 0 ? answer.total : size);
   lock.unlock();
   RangeReply reply{RangeReply::Outcome::replied, answer.status};
-  if (!head(answer.status, answer.status == 206 ? range : "")) {
+  std::string body = file.substr(first, last - first + 1);
+  if (!head(answer.status, answer.status == 206 ? range : "", -1)) {
     reply.complete = true;  // the body is left on a connection that can serve again
     return reply;
   }
-  std::string body = file.substr(first, last - first + 1);
   if (answer.cut_after >= 0) body.resize(answer.cut_after);
   // In pieces, as a connection delivers them.
   for (std::size_t at = 0; at < body.size(); at += 1000) {
@@ -431,6 +435,22 @@ TEST_F(Engine, ProgressComesInFileOrderAndEndsWithTheWholeSize) {
     if (event->ended) break;
   }
   EXPECT_EQ(last, 123'456);
+}
+
+TEST_F(Engine, ACancelledDownloadEndsWithoutAnEventAndTheOthersGoOn) {
+  service_.SetPlan([](const Request& request, int) {
+    Answer answer;
+    answer.hold = request.file_id == "f0";
+    return answer;
+  });
+  DownloadEngine engine(SmallSettings(), service_);
+  const std::vector<std::uint64_t> tickets = QueueFiles(engine, {5'000, 5'000});
+  service_.WaitForHeld(1);
+  engine.Cancel(tickets[0]);
+  const Ends ends = WaitForEnds(engine, 1);
+  EXPECT_EQ(ends.order, std::vector<std::uint64_t>{tickets[1]});
+  EXPECT_EQ(engine.Next(50ms), std::nullopt);
+  EXPECT_EQ(sinks_[0]->bytes, "");
 }
 
 // An engine that goes with requests in flight stops them and waits for its threads.

@@ -1,5 +1,5 @@
 // Downloads against the local service: the ranges asked for, the connections used, the content
-// written, and how the master copes with replies that are refused, wrong, cut off or late. The
+// written, and how a download copes with replies that are refused, wrong, cut off or late. The
 // service's request log is the evidence of what went over the wire.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,13 +32,13 @@ using kumulo_test::ChunkDigests;
 using kumulo_test::ChunkHasher;
 using kumulo_test::ConsoleCapture;
 using kumulo_test::EncodedName;
-using kumulo_test::kChunk;
 using kumulo_test::kMiB;
 using kumulo_test::LoggedRequest;
 using namespace std::chrono_literals;
 
 // The ranges of most tests here: the download's logic is the same for ranges of any size, and
 // small ones keep the files and the transfers small. The test of a whole GiB keeps the real size.
+// A download asks for ranges at most twelve ranges beyond the bytes written.
 constexpr std::int64_t kRange = 64 << 10;
 
 // What the progress callback saw; the callback is a plain function, so this is file-wide.
@@ -85,54 +85,35 @@ std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
   return connections;
 }
 
-// A seekable output that keeps, for every write, where it went and the digests of its bytes in
-// chunks of the download's range size.
+// An output that keeps the digests of what was written to it in chunks of the download's range
+// size; bytes always come in file order.
 class DigestSink : public std::streambuf {
  public:
-  explicit DigestSink(std::int64_t range) : range_(range) {}
+  explicit DigestSink(std::int64_t range) : hasher_(range) {}
 
-  std::map<std::int64_t, std::vector<std::string>> writes;  // by position
-
-  // The chunk digests of all writes when they were whole ranges, each at its offset.
-  std::vector<std::string> Chunks() const {
-    std::vector<std::string> chunks;
-    for (const auto& [position, digests] : writes) {
-      EXPECT_EQ(position, static_cast<std::int64_t>(chunks.size()) * range_);
-      chunks.insert(chunks.end(), digests.begin(), digests.end());
-    }
-    return chunks;
-  }
+  std::int64_t written() const { return written_; }
+  std::vector<std::string> Chunks() { return hasher_.Finish(); }
 
  protected:
   std::streamsize xsputn(const char* data, std::streamsize size) override {
-    ChunkHasher hasher(range_);
-    hasher.Feed(data, static_cast<std::size_t>(size));
-    writes[position_] = hasher.Finish();
-    position_ += size;
+    hasher_.Feed(data, static_cast<std::size_t>(size));
+    written_ += size;
     return size;
   }
   int_type overflow(int_type c) override {
     const char byte = traits_type::to_char_type(c);
     return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
   }
-  pos_type seekoff(off_type off, std::ios_base::seekdir way, std::ios_base::openmode) override {
-    if (way != std::ios_base::beg) return position_ + (way == std::ios_base::cur ? off : 0);
-    return position_ = off;
-  }
-  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
-    return seekoff(pos, std::ios_base::beg, which);
-  }
 
  private:
-  const std::int64_t range_;
-  std::int64_t position_ = 0;
+  ChunkHasher hasher_;
+  std::int64_t written_ = 0;
 };
 
-// Workers start at once and repeat at once; nothing here waits for the real pauses.
+// Requests are repeated at once; nothing here waits for the real pauses.
 ClientSettings QuickSettings(std::int64_t range = kRange) {
   ClientSettings settings;
-  settings.download_timings = {
-      .stagger = 0ms, .retry_pause = 1ms, .master_timeout = 60s, .pool_idle = 60s};
+  settings.download_timings = {.retry_pause = 1ms, .silence = 60s, .pool_idle = 60s};
   settings.download_range_size = range;
   return settings;
 }
@@ -224,8 +205,8 @@ TEST_F(Download, EachChunkIsRequestedOnceOverAConnectionPerWorker) {
   }
 }
 
-// The real range size: a GiB in ranges of 64 MiB.
-TEST_F(Download, OneGiBWithThreeWorkersFetchesSixteenRangesOverThreeConnections) {
+// The real range size: a GiB in ranges of 4 MiB.
+TEST_F(Download, OneGiBOverThreeConnectionsFetchesItsRangesOfFourMiBOnce) {
   ClientSettings settings = QuickSettings(ClientSettings{}.download_range_size);
   settings.download_limit = 3;
   UseSettings(settings);
@@ -233,25 +214,9 @@ TEST_F(Download, OneGiBWithThreeWorkersFetchesSixteenRangesOverThreeConnections)
   const std::string id = AddFile("big.bin", size);
   ASSERT_TRUE(DownloadAndCompare(id, "big.bin", size));
   const std::vector<LoggedRequest> requests = FileRequests();
-  EXPECT_EQ(requests.size(), 16u);
-  EXPECT_EQ(Ranges(requests), ChunkRanges(size, kChunk));
+  EXPECT_EQ(requests.size(), 256u);
+  EXPECT_EQ(Ranges(requests), ChunkRanges(size, ClientSettings{}.download_range_size));
   EXPECT_EQ(Connections(requests).size(), 3u);
-}
-
-// The stagger only delays the start of further workers: a worker that is free takes the next
-// chunk at once, and the download never waits for the stagger to end.
-TEST_F(Download, AFreeWorkerTakesTheNextChunkAtOnceWhileTheStaggerRuns) {
-  ClientSettings settings = QuickSettings();
-  settings.download_timings.stagger = 1h;
-  UseSettings(settings);
-  const std::int64_t size = kRange + kRange / 2;
-  const std::string id = AddFile("two.bin", size);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(DownloadAndCompare(id, "two.bin", size));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5min);
-  const std::vector<LoggedRequest> requests = FileRequests();
-  EXPECT_EQ(Ranges(requests), ChunkRanges(size));
-  EXPECT_EQ(Connections(requests).size(), 1u);
 }
 
 // SetMaxDownloadThread sets the limit of the API objects made afterwards, and the last value set
@@ -305,27 +270,29 @@ TEST_F(Download, IdentifiersOutsideTheAlphabetAreRefusedAndAnEqualsSignIsEncoded
   EXPECT_TRUE(FileRequests().at(0).target.starts_with("/v1/files/" + PercentEncoded(id) + "/?"));
 }
 
-// Ranges 0, 1 and 2 that arrive in the order 1, 0, 2.
-TEST_F(Download, ProgressReportsTheLargestOffsetAcceptedAndFinallyTheSize) {
+// Ranges 0, 1 and 2 that arrive in the order 1, 0, 2: progress counts the bytes written, which
+// come in file order, and ends with the size.
+TEST_F(Download, ProgressCountsTheBytesWrittenAndEndsWithTheSize) {
   const std::int64_t size = 2 * kRange + kOneRangeFile;
   const std::string id = AddFile("three.bin", size);
   // Range 0 is sent once range 1 was sent, range 2 a while after both.
   service.SetFaults("[" + AtRange(0, R"("wait_for_answers": 1)") + ", " +
                     AtRange(2 * kRange, R"("wait_for_answers": 2, "stall_seconds": 0.25)") + "]");
   ASSERT_TRUE(DownloadAndCompare(id, "three.bin", size));
-  EXPECT_EQ(progress, (std::vector<std::int64_t>{kRange, kRange, 2 * kRange, size}));
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), size);
 }
 
 TEST_F(Download, AWholeFileReplyCompletesTheDownloadOnlyWithTheExpectedSize) {
   ClientSettings settings = QuickSettings();
-  settings.download_timings.stagger = 1h;  // the first reply decides; no second worker asks
+  settings.download_limit = 1;  // the first reply decides; no second connection asks
   UseSettings(settings);
   service.SetFaults(R"([{"ignore_range": true}])");
   const std::int64_t size = kRange + kRange / 2;
   const std::string id = AddFile("whole.bin", size);
   ASSERT_TRUE(DownloadAndCompare(id, "whole.bin", size));
   EXPECT_EQ(FileRequests().size(), 1u);
-  EXPECT_EQ(progress, std::vector<std::int64_t>{size});
+  EXPECT_EQ(progress.back(), size);
 
   // A whole file of another size is never written; it is asked for again, five times at most.
   const std::string small = AddFile("small.bin", 2 * kOneRangeFile);
@@ -333,7 +300,7 @@ TEST_F(Download, AWholeFileReplyCompletesTheDownloadOnlyWithTheExpectedSize) {
   DigestSink sink(kRange);
   std::ostream out(&sink);
   EXPECT_FALSE(api->DownloadFile(small, out, kOneRangeFile, RecordProgress));
-  EXPECT_TRUE(sink.writes.empty());
+  EXPECT_EQ(sink.written(), 0);
   EXPECT_EQ(FileRequests(before).size(), 6u);
 }
 
@@ -397,13 +364,13 @@ TEST_F(Download, FailedRequestsAreRepeatedUntilTheWorkersBudgetRunsOut) {
   }
 }
 
-// A worker that hangs in a reply, or pauses before it repeats one, must not hold the download
-// up: the master's time-out stops every worker at once, and the connection is not kept. The
-// time-out is short, and a download that gets its bytes finishes well within it.
-TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
+// A connection that hangs in a reply, or a pause before a request is repeated, must not hold the
+// download up: its silence ends it at once, and the connection is not kept. The silence allowed
+// is short, and a download that gets its bytes finishes well within it.
+TEST_F(Download, SilenceEndsTheDownloadAtOnce) {
   ClientSettings settings = QuickSettings();
   settings.download_timings.retry_pause = 60s;  // far beyond the check below
-  settings.download_timings.master_timeout = 500ms;
+  settings.download_timings.silence = 500ms;
   UseSettings(settings);
   const std::string id = AddFile("one.bin", kOneRangeFile);
   ASSERT_TRUE(DownloadAndCompare(id, "one.bin", kOneRangeFile));
@@ -421,16 +388,12 @@ TEST_F(Download, TheMastersTimeOutStopsEveryWorkerAtOnce) {
   EXPECT_GT(FileRequests().back().connection, kept) << "an aborted connection was used again";
 }
 
-// Range 0 is answered after ranges 1 and 2 and a pause; ranges 1 and 2 wait for it.
-std::string FirstRangeLate() {
-  return "[" + AtRange(0, R"("wait_for_answers": 2, "stall_seconds": 0.25)") + "]";
-}
-
-// The ranges answered while range 0 was late: while two ranges wait (as many as there are
-// workers), range 3 is not asked for, though the pause would give it time to come first.
-std::vector<std::string> AnsweredWhileTheFirstWasLate(std::int64_t size) {
-  return {RangeOf(kRange, 2 * kRange - 1), RangeOf(2 * kRange, 3 * kRange - 1),
-          RangeOf(0, kRange - 1), RangeOf(3 * kRange, size - 1)};
+// Range 0 is answered after `answers` others and a pause.
+std::string FirstRangeLate(int answers) {
+  return "[" +
+         AtRange(0, R"("wait_for_answers": )" + std::to_string(answers) +
+                        R"(, "stall_seconds": 0.25)") +
+         "]";
 }
 
 // The ranges the service answered, in the order it answered them.
@@ -440,13 +403,13 @@ std::vector<std::string> AnsweredRanges(const std::vector<LoggedRequest>& reques
   return answered;
 }
 
-TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
+TEST_F(Download, AnOutputThatCannotSeekGetsTheBytesInFileOrder) {
   ClientSettings settings = QuickSettings();
   settings.download_limit = 2;
   UseSettings(settings);
   const std::int64_t size = 3 * kRange + kOneRangeFile;
   const std::string id = AddFile("four.bin", size);
-  service.SetFaults(FirstRangeLate());
+  service.SetFaults(FirstRangeLate(2));
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
   std::vector<std::string> received;
@@ -469,21 +432,25 @@ TEST_F(Download, OutputThatCannotSeekGetsTheChunksInFileOrder) {
   reader.join();
   ASSERT_TRUE(done);
   EXPECT_EQ(received, ChunkDigests(service.root() / "four.bin", kRange));
-  EXPECT_EQ(AnsweredRanges(FileRequests()), AnsweredWhileTheFirstWasLate(size));
 }
 
-// With the first range late, a seekable output takes what comes, but no range is asked for that
-// starts more than one per worker, plus one, beyond it: range 3 waits for range 0, so memory
-// cannot grow with the file.
-TEST_F(Download, NoChunkIsAskedForFarBeyondTheFirstOneMissing) {
+// With the first range late, the ranges after it are fetched and wait, but none is asked for
+// that starts twelve ranges or more beyond it: range 12 waits for range 0, so memory cannot grow
+// with the file.
+TEST_F(Download, NoRangeIsAskedForFarBeyondTheBytesWritten) {
   ClientSettings settings = QuickSettings();
-  settings.download_limit = 2;
+  settings.download_limit = 4;
   UseSettings(settings);
-  const std::int64_t size = 3 * kRange + kOneRangeFile;
-  const std::string id = AddFile("four.bin", size);
-  service.SetFaults(FirstRangeLate());
-  ASSERT_TRUE(DownloadAndCompare(id, "four.bin", size));
-  EXPECT_EQ(AnsweredRanges(FileRequests()), AnsweredWhileTheFirstWasLate(size));
+  const std::int64_t size = 15 * kRange + kOneRangeFile;
+  const std::string id = AddFile("sixteen.bin", size);
+  service.SetFaults(FirstRangeLate(11));
+  ASSERT_TRUE(DownloadAndCompare(id, "sixteen.bin", size));
+  const std::vector<std::string> answered = AnsweredRanges(FileRequests());
+  ASSERT_EQ(answered.size(), 16u);
+  EXPECT_EQ(answered.at(11), RangeOf(0, kRange - 1));
+  for (std::size_t i = 0; i < 11; ++i) {
+    EXPECT_LT(std::stoll(answered[i].substr(6)), 12 * kRange) << answered[i];
+  }
 }
 
 TEST_F(Download, AFinalStatusEndsTheDownloadAtOnceAndA401AfterOneTokenCheck) {
@@ -541,14 +508,14 @@ TEST_F(Download, AContentRangeOfAnotherTotalSizeMeansTheFileChanged) {
     ConsoleCapture console("");
     EXPECT_FALSE(api->DownloadFile(id, out, c.want, RecordProgress));
     EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::changed);
-    EXPECT_TRUE(sink.writes.empty());
+    EXPECT_EQ(sink.written(), 0);
     EXPECT_EQ(FileRequests(before).size(), 1u);
   }
 }
 
 // The service (or a proxy before it) takes no new connection: no worker can connect, and the
-// download fails without ending the process. When it takes one more, the workers that cannot
-// connect give their ranges back, and the one that can fetches them all.
+// download fails without ending the process. When it takes one, the workers that cannot connect
+// give their ranges back, and the one that can fetches them all.
 TEST_F(Download, WorkersThatCannotConnectLeaveTheirRangesToTheOthers) {
   ClientSettings settings = QuickSettings();
   settings.download_limit = 3;
@@ -575,7 +542,7 @@ TEST_F(Download, ASlowButSteadyLinkFinishesAndATrickleIsAbandoned) {
   service.SetFaults(R"([{"rate_bytes_per_second": 200000}])");
   ClientSettings settings = QuickSettings();
   settings.download_limit = 1;
-  settings.download_timings.master_timeout = 500ms;
+  settings.download_timings.silence = 500ms;
   UseSettings(settings);
   EXPECT_TRUE(DownloadAndCompare(id, "slow.bin", size));
 

@@ -14,11 +14,10 @@ std::unique_ptr<KumuloAPI> MakeShortTimingsAPI() {
   using std::chrono_literals::operator""ms;
   using std::chrono_literals::operator""s;
   ClientSettings settings;
-  settings.download_timings.stagger = 50ms;
   settings.download_timings.retry_pause = 20ms;
   // No byte on any connection for this long ends a download: three times the receive time-out,
   // so that a silent connection fails its own exchange first.
-  settings.download_timings.master_timeout = 6s;
+  settings.download_timings.silence = 6s;
   settings.receive_timeout = 2s;
   return MakeKumuloAPI(settings);
 }
