@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
   KumuloAPI api;
   if (api.Grant_token(argv[1]) != 0) return 1;
   const std::int64_t size = std::strtoll(argv[2], nullptr, 10);
-  HashResources hashing(std::int64_t{64} << 20);
+  HashResources hashing(std::int64_t{64} << 20, std::int64_t{1} << 20);
   const auto start = std::chrono::steady_clock::now();
   std::string digest;
   for (std::string id; std::getline(std::cin, id);) {
-    HashFilter::hashfilter hash(HashFilter::SHA256, hashing);
+    HashFilter::hashfilter hash(HashFilter::SHA256, hashing.lanes(), hashing.download_slots());
     if (!api.DownloadFile(id, hash, size, nullptr) || !hash.flush()) {
       std::fprintf(stderr, "download of %s failed\n", id.c_str());
       return 1;

@@ -19,11 +19,13 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 if [ "$sanitizers" = thread ]; then
   # The digest workers (hashing stream, local listing, file digests), the signals between threads,
-  # HttpsClient::Abort from another thread, clients on several threads, the download's workers
-  # (also into the hashing stream), the diff mode's digests of both sides, and whole runs of the
-  # program (prepare on a thread of its own) in every mode.
-  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Download|RemoteHashTest|KumulodiffTest|DiffModeTest)\.|(startup|list_mode|diff_mode)_end_to_end$)'
-  cmake --build "$dir" --target kumulodiff diff_tests api_service_tests remote_tests diff_service_tests
+  # HttpsClient::Abort from another thread, clients on several threads, the download engine and
+  # its workers (over connections in memory and over the service, into hashing streams), the
+  # remote store and the remote digests, the list and diff modes' digests of both sides, and whole
+  # runs of the program (prepare on a thread of its own) in every mode.
+  threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Engine|Download|DownloadSettings|KumuloStoreTest|RemoteHashTest|RemoteListTest|KumulodiffTest|DiffModeTest)\.|(startup|list_mode|diff_mode)_end_to_end$)'
+  cmake --build "$dir" --target kumulodiff api_tests diff_tests api_service_tests remote_tests \
+    diff_service_tests
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -R "$threaded"
 else
   cmake --build "$dir"

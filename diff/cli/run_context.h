@@ -15,8 +15,10 @@
 struct RunSettings {
   // The pause before a failed folder listing is asked for again.
   std::chrono::milliseconds listing_retry_pause{5000};
-  // The hashing stream keeps what it has not hashed yet in slots of this many bytes.
+  // The hashing stream of a local file keeps what it has not hashed yet in slots of this many
+  // bytes, and that of a download in slots of download_slot_size bytes.
   std::int64_t hash_slot_size = std::int64_t{64} << 20;
+  std::int64_t download_slot_size = std::int64_t{1} << 20;
 };
 
 // Made by the start-up and handed to the mode routine; the run's main thread uses it. The
@@ -25,7 +27,7 @@ class RunContext {
  public:
   explicit RunContext(RunSettings settings = {}, std::FILE* out = stdout, std::FILE* err = stderr,
                       std::optional<bool> err_is_terminal = std::nullopt)
-      : console(out, err, err_is_terminal), settings(settings), hashing(settings.hash_slot_size) {}
+      : console(out, err, err_is_terminal), settings(settings), hashing(settings.hash_slot_size, settings.download_slot_size) {}
 
   Console console;
   const RunSettings settings;

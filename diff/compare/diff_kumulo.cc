@@ -63,8 +63,21 @@ void AddPair(std::vector<NameOutcome>& outcomes, PairComparison& comparison,
   }
 }
 
+// The pairs that go to the comparison of their two sides, in the table's order.
+std::vector<std::pair<const Entry*, const Entry*>> ComparedPairs(PairTable& table,
+                                                                 const param::paramdata& param) {
+  std::vector<std::pair<const Entry*, const Entry*>> pairs;
+  for (auto& [name, pair] : table) {
+    if (pair.local && pair.remote && SideWithTwins(pair, param).empty() && OfOneKind(pair)) {
+      pairs.emplace_back(pair.local, pair.remote);
+    }
+  }
+  return pairs;
+}
+
 std::vector<NameOutcome> CompareAll(PairComparison& comparison, const param::paramdata& param,
                                     Console& console, PairTable& table) {
+  comparison.PlanDigests(ComparedPairs(table, param));
   std::vector<NameOutcome> outcomes;
   std::size_t counter = 0;
   for (auto& [name, pair] : table) {

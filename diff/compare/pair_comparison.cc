@@ -28,25 +28,54 @@ Mark PairComparison::Compare(std::wstring_view name, Entry& local, Entry& remote
   return same ? Mark::same : Mark::differ;
 }
 
+void PairComparison::PlanDigests(const std::vector<std::pair<const Entry*, const Entry*>>& pairs) {
+  if (hash_ == 0) return;
+  std::vector<const Entry*> local;
+  std::vector<const Entry*> remote;
+  for (const auto& [local_entry, remote_entry] : pairs) {
+    if (!WillHash(*local_entry, *remote_entry)) continue;
+    local.push_back(local_entry);
+    remote.push_back(remote_entry);
+  }
+  local_side_.PlanDigests(local, hash_);
+  remote_side_.PlanDigests(remote, hash_);
+}
+
+bool PairComparison::WillHash(const Entry& local, const Entry& remote) const {
+  return hash_ != 0 && !(param_.ignoresize && param_.ignoretime) && !local.isdir &&
+         SizesMatch(local, remote) && TimesMatch(local, remote);
+}
+
+namespace {
+
+// The service states its times in whole seconds, so the local time loses what lies below a
+// second. A remote time stated with milliseconds therefore never equals a local one.
+FILETIME WholeSeconds(FILETIME time) { return time - time % platform::kTicksPerSecond; }
+
+}  // namespace
+
+bool PairComparison::SizesMatch(const Entry& local, const Entry& remote) const {
+  return param_.ignoresize || local.isdir || local.size == remote.size;
+}
+
+bool PairComparison::TimesMatch(const Entry& local, const Entry& remote) const {
+  return param_.ignoretime || WholeSeconds(local.mtime) == remote.mtime;
+}
+
 bool PairComparison::SameSize(const Entry& local, const Entry& remote) const {
-  if (param_.ignoresize || local.isdir) return true;
-  if (param_.verbose) {
+  if (param_.verbose && !param_.ignoresize && !local.isdir) {
     console_.WriteOut("left  size: " + std::to_string(local.size) +
                       "\nright size: " + std::to_string(remote.size) + "\n");
   }
-  return local.size == remote.size;
+  return SizesMatch(local, remote);
 }
 
 bool PairComparison::SameTime(const Entry& local, const Entry& remote) const {
-  if (param_.ignoretime) return true;
-  // The service states its times in whole seconds, so the local time loses what lies below a
-  // second. A remote time stated with milliseconds therefore never equals a local one.
-  const FILETIME seconds = local.mtime - local.mtime % platform::kTicksPerSecond;
-  if (param_.verbose) {
-    console_.WriteOut("left  time: " + filetimestr(seconds) +
+  if (param_.verbose && !param_.ignoretime) {
+    console_.WriteOut("left  time: " + filetimestr(WholeSeconds(local.mtime)) +
                       "\nright time: " + filetimestr(remote.mtime) + "\n");
   }
-  return seconds == remote.mtime;
+  return TimesMatch(local, remote);
 }
 
 bool PairComparison::SameDigests(Entry& local, Entry& remote, std::size_t counter) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "diff/cli/param.h"
 #include "diff/hash/hash_kind.h"
@@ -40,7 +42,15 @@ class PairComparison {
   // What the last Compare's tests found (all false for a pair left unchecked).
   const PairFindings& LastFindings() const { return findings_; }
 
+  // Tells both sides which files' digests Compare will ask for, given the pairs that it will
+  // compare in the order it will (local, remote), so that they may start on them early.
+  void PlanDigests(const std::vector<std::pair<const Entry*, const Entry*>>& pairs);
+
  private:
+  // Whether Compare asks for the digests of the pair's files; nothing is written.
+  bool WillHash(const Entry& local, const Entry& remote) const;
+  bool SizesMatch(const Entry& local, const Entry& remote) const;
+  bool TimesMatch(const Entry& local, const Entry& remote) const;
   bool SameSize(const Entry& local, const Entry& remote) const;
   bool SameTime(const Entry& local, const Entry& remote) const;
   bool SameDigests(Entry& local, Entry& remote, std::size_t counter);

@@ -64,6 +64,7 @@ void DigestWorker::Run() {
 }
 
 std::vector<std::unique_ptr<DigestWorker>>& DigestLanes::Workers() {
+  std::lock_guard lock(mutex_);
   if (workers_.empty()) {
     std::vector<std::unique_ptr<DigestWorker>> made;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

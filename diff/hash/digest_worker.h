@@ -58,13 +58,14 @@ class DigestWorker {
 };
 
 // The workers of a run, one per core, started on first use and kept until the lanes go, so that
-// even a small file's digests run side by side without the cost of starting threads. One thread
-// at a time asks for them.
+// even a small file's digests run side by side without the cost of starting threads. Any thread
+// may ask for them: the hashing streams of downloads are written on the download threads.
 class DigestLanes {
  public:
   // The workers; throws std::system_error when they cannot be started.
   std::vector<std::unique_ptr<DigestWorker>>& Workers();
 
  private:
+  std::mutex mutex_;
   std::vector<std::unique_ptr<DigestWorker>> workers_;
 };

@@ -25,7 +25,7 @@ std::optional<std::wstring> FileHash(const fileentry& entry, HashFilter::Hash ha
   Console& console = run.console;
   const std::wstring& absolutepath = entry.absolutepath;
   const std::int64_t size = entry.size;
-  HashFilter::hashfilter filter(hashtype, run.hashing);
+  HashFilter::hashfilter filter(hashtype, run.hashing.lanes(), run.hashing.file_slots());
   const platform::FileDescriptor file = platform::OpenLocalFile(handles, entry.diskpath);
   if (!file) return CannotRead(console, absolutepath, errno, false);
   const std::uint64_t start = platform::TickCountMs();

@@ -4,10 +4,8 @@
 
 namespace HashFilter {
 
-hashfilterbuf::hashfilterbuf(Hash hashtype, HashResources& resources)
-    : hashers(hashtype, resources.lanes()),
-      supply_(resources.slots()),
-      slot_size_(resources.slot_size()) {
+hashfilterbuf::hashfilterbuf(Hash hashtype, DigestLanes& lanes, SlotSource slots)
+    : hashers(hashtype, lanes), supply_(slots.supply), slot_size_(slots.size) {
   buffer = BufferOfSlot(0);
   if (!buffer) {
     Fail();
@@ -168,8 +166,8 @@ void hashfilterbuf::TransformFinalBlock() {
   finished_ = true;
 }
 
-hashfilter::hashfilter(Hash hashtype, HashResources& resources)
-    : std::ostream(nullptr), filterbuf(hashtype, resources) {
+hashfilter::hashfilter(Hash hashtype, DigestLanes& lanes, SlotSource slots)
+    : std::ostream(nullptr), filterbuf(hashtype, lanes, slots) {
   std::ostream::rdbuf(&filterbuf);
   if (!filterbuf.ok()) setstate(std::ios_base::badbit);
 }

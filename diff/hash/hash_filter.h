@@ -1,6 +1,6 @@
 // An output stream that computes message digests of everything written to it, accepting writes
-// at any position: data is kept in slots of the run's slot size, one per aligned range of stream
-// positions, and
+// at any position: data is kept in slots of one size, one per aligned range of stream positions,
+// and
 // fed to the digests strictly in stream order as soon as a slot and every slot before it are
 // complete. Bytes never written count as zero.
 #pragma once
@@ -28,8 +28,8 @@ namespace HashFilter {
 // empty text. One thread at a time.
 class hashfilterbuf : public std::streambuf {
  public:
-  // Takes its slots and digest threads from `resources`, which outlive it.
-  hashfilterbuf(Hash hashtype, HashResources& resources);
+  // Takes its digest threads from `lanes` and its slots from `slots`, which outlive it.
+  hashfilterbuf(Hash hashtype, DigestLanes& lanes, SlotSource slots);
   ~hashfilterbuf() override;
 
   // The finished digest of one kind as lower-case hexadecimal text; empty when that kind was not
@@ -82,7 +82,7 @@ class hashfilterbuf : public std::streambuf {
 // read the digests. A stream whose first slot cannot be allocated starts in the bad state.
 class hashfilter : public std::ostream {
  public:
-  hashfilter(Hash hashtype, HashResources& resources);
+  hashfilter(Hash hashtype, DigestLanes& lanes, SlotSource slots);
   ~hashfilter() override;
 
   hashfilterbuf* rdbuf() { return &filterbuf; }

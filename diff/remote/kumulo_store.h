@@ -14,8 +14,10 @@ class KumuloStore final : public RemoteStore {
   Listing List(const std::string& path, bool deep) override;
   // One profile request.
   bool TokenAccepted() override;
-  Fetched Fetch(const std::string& file_id, std::int64_t size, std::ostream& sink,
-                const Progress& progress) override;
+  // The API object's downloads, several at a time over its connections.
+  std::uint64_t Queue(const std::string& file_id, std::int64_t size, DownloadSink& sink) override;
+  std::optional<DownloadEvent> Next(std::chrono::milliseconds wait) override;
+  void Cancel(std::uint64_t ticket) override;
 
  private:
   KumuloAPI& api_;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-#include "diff/hash/remote_hash.h"
 #include "diff/remote/vault_store.h"
 #include "diff/select/directory_hint.h"
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
 
 namespace {
+
+// Files downloaded ahead of the one whose digests are asked for: enough to keep every connection
+// of the download limit busy with small files, and a few dozen at least, so that one slow file
+// does not leave the connections idle.
+std::size_t FilesAhead() { return std::max<std::size_t>(64, 2 * std::max(maxdownloadthread, 1)); }
 
 TargetSplit SplitRemoteTarget(const param::search_param& remote) {
   TargetSplit split = SplitTarget(remote);
@@ -71,8 +75,18 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   return entries;
 }
 
+void RemoteSide::PlanDigests(const std::vector<const Entry*>& files, HashFilter::Hash kinds) {
+  std::vector<const KumuloFileItem*> items;
+  items.reserve(files.size());
+  for (const Entry* entry : files) items.push_back(&items_[entry->index]);
+  planned_.reset();  // the downloads of an earlier plan end before the next ones start
+  planned_ = std::make_unique<RemoteDigests>(store_, run_, kinds, std::move(items), FilesAhead());
+}
+
 std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
-  return RemoteItemHash(store_, items_[entry.index], kinds, run_);
+  const KumuloFileItem& item = items_[entry.index];
+  if (planned_ && planned_->IsNext(item)) return planned_->TakeNext();
+  return RemoteDigests(store_, run_, kinds, {&item}, 1).TakeNext();
 }
 
 std::wstring RemoteSide::SlashPath(const Entry& entry) const {

@@ -1,11 +1,13 @@
 // The remote side of a run: the remote search and the digests of remote files.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "diff/cli/run_context.h"
+#include "diff/hash/remote_digests.h"
 #include "diff/remote/kumulo_file_item.h"
 #include "diff/remote/kumulo_server.h"
 #include "diff/remote/remote_store.h"
@@ -22,7 +24,10 @@ class RemoteSide final : public Side {
   // what matches, as paths below the base (a folder's ending with a backslash). Throws
   // RemoteSearchError when a folder could not be listed or the base does not exist.
   std::vector<Entry> Search(param::paramdata& param) override;
-  // RemoteItemHash of the entry's file.
+  // Downloads the planned files several at a time (RemoteDigests).
+  void PlanDigests(const std::vector<const Entry*>& files, HashFilter::Hash kinds) override;
+  // The digests of the entry's file, as RemoteDigests hands them out: the planned ones in their
+  // order, any other on its own.
   std::optional<std::wstring> Digest(const Entry& entry, HashFilter::Hash kinds) override;
   // The listname with "/" for its backslashes, a folder's last one left out: on the remote side a
   // backslash always separates.
@@ -33,4 +38,5 @@ class RemoteSide final : public Side {
   RunContext& run_;
   KumuloServer server_;
   std::vector<KumuloFileItem> items_;  // what the walk found; the entries point into it
+  std::unique_ptr<RemoteDigests> planned_;
 };

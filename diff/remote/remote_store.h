@@ -2,15 +2,16 @@
 // searches and the digests use it; KumuloStore is the service, and tests use one in memory.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <ostream>
+#include <optional>
 #include <string>
 
 #include "api/client.h"
 
-// One thread at a time. Every call is one attempt: what to try again, and when, is the caller's.
+// One thread at a time. Every listing and every download is one attempt: what to try again, and
+// when, is the caller's.
 class RemoteStore {
  public:
   // How one attempt at a folder's listing ended.
@@ -27,22 +28,6 @@ class RemoteStore {
     int status = 0;
   };
 
-  // How one download ended.
-  enum class Download {
-    complete,   // every byte of the file went to the sink
-    refused,    // a final status for the file, in `status`
-    changed,    // the service states another size than the one asked for: the file changed
-    timed_out,  // no byte for the receive time-out, or slower than a file of its size may be
-    failed,     // anything else: wrong replies, no connection, a sink that failed
-  };
-  struct Fetched {
-    Download outcome = Download::failed;
-    int status = 0;
-  };
-
-  // Progress of a download: the bytes that have reached the sink, on the caller's thread.
-  using Progress = std::function<void(std::int64_t)>;
-
   virtual ~RemoteStore() = default;
 
   // The children of the folder at the encoded path `path`, or with `deep` its whole subtree (the
@@ -50,8 +35,13 @@ class RemoteStore {
   virtual Listing List(const std::string& path, bool deep) = 0;
   // Whether the service still accepts the access token (after a 401).
   virtual bool TokenAccepted() = 0;
-  // Writes the `size` bytes of the file `file_id` into `sink`, which can seek: a part may be
-  // written before the parts ahead of it. `progress` may be empty.
-  virtual Fetched Fetch(const std::string& file_id, std::int64_t size, std::ostream& sink,
-                        const Progress& progress) = 0;
+  // Queues the download of the `size` bytes of the file `file_id` into `sink`, which takes them
+  // in file order on a thread of the store's; returns its ticket. Downloads run several at a time.
+  virtual std::uint64_t Queue(const std::string& file_id, std::int64_t size,
+                              DownloadSink& sink) = 0;
+  // The next event of the queued downloads: one ended (its last), or its sink took bytes. Nothing
+  // when none came within `wait`.
+  virtual std::optional<DownloadEvent> Next(std::chrono::milliseconds wait) = 0;
+  // Ends the download `ticket` without an event; its sink is not written to once this returns.
+  virtual void Cancel(std::uint64_t ticket) = 0;
 };

@@ -11,12 +11,20 @@
 
 std::vector<Entry> HashedEntries(Side& side, param::paramdata& param, Console& console) {
   std::vector<Entry> entries = side.Search(param);
+  const auto kinds = static_cast<HashFilter::Hash>(param.hash);
+  if (kinds != 0) {
+    std::vector<const Entry*> files;
+    for (const Entry& entry : entries) {
+      if (!entry.isdir) files.push_back(&entry);
+    }
+    side.PlanDigests(files, kinds);
+  }
   std::size_t counter = 0;
   for (Entry& entry : entries) {
     ++counter;
-    if (!entry.isdir && param.hash != 0) {
+    if (!entry.isdir && kinds != 0) {
       console.WriteChatter(HashCheckLine(counter, entries.size(), entry.name));
-      entry.hashtext = side.Digest(entry, static_cast<HashFilter::Hash>(param.hash)).value_or(L"");
+      entry.hashtext = side.Digest(entry, kinds).value_or(L"");
     }
   }
   return entries;

@@ -24,6 +24,10 @@ class Side {
   // the side's regular expression does not compile; a remote side throws RemoteSearchError when the
   // tree could not be listed.
   virtual std::vector<Entry> Search(param::paramdata& param) = 0;
+  // The files whose digests will be asked for next, in the order they will be (entries of this
+  // side's search, no directory): a side may start on them before they are asked for.
+  virtual void PlanDigests(const std::vector<const Entry*>& /*files*/, HashFilter::Hash /*kinds*/) {
+  }
   // The digest text of the file `entry` (one of this side's): "\n", then for each kind of the
   // mask its label, ":", the hexadecimal digest and "\n". Nothing when it could not be had; the
   // reason is then on standard error and makes the output incomplete.

@@ -305,6 +305,29 @@ TEST_F(DiffModeTest, AnIncompleteComparisonEndsWithExitCode2) {
   }
 }
 
+// Pairs whose remote files end last-queued first, one of them after a failed attempt, keep the
+// report, the verbose blocks, the progress lines and the exit code of downloads that end in order.
+TEST_F(DiffModeTest, RemoteFilesThatFinishOutOfOrderLeaveTheOutputAsItIs) {
+  const std::vector<Planted> local = {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"},
+                                      {"d/e.txt", "e"}, {"f.txt", "f"}};
+  const std::vector<Planted> remote = {{"a.txt", "a"}, {"b.txt", "B"}, {"c.txt", "c"},
+                                       {"d/e.txt", "e"}, {"g.txt", "g"}};
+  std::vector<DiffRun> runs;
+  for (const bool reverse : {false, true}) {
+    SetUp();
+    cases_ = 0;
+    store->FailDownload("Kumulo Vault Store/case1/c.txt",
+                        kumulo_test::MemoryStore::DownloadFault::Failing(1));
+    store->FinishInReverse(reverse);
+    runs.push_back(Diff(local, remote, {L"/r", L"/v", L"/hash", L"md5"}));
+    EXPECT_EQ(store->downloads().size(), 5u);
+  }
+  EXPECT_EQ(runs[0].exit_code, 10);  // f.txt is local only
+  EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+}
+
 // Neither tree is searched when either side's expression cannot compile; the remote one is known
 // before the local walk, which may be long.
 TEST_F(DiffModeTest, AnExpressionThatDoesNotCompileEndsTheRunBeforeAnySearch) {

@@ -20,7 +20,7 @@ constexpr std::int64_t kSlotSize = std::int64_t{64} << 20;
 
 // What the streams of these tests share, as the streams of one run do.
 HashResources& Resources() {
-  static HashResources resources(kSlotSize);
+  static HashResources resources(kSlotSize, kSlotSize);
   return resources;
 }
 
@@ -70,7 +70,7 @@ std::string PatternPart(std::size_t from_mib, std::size_t mib) {
 }
 
 TEST(HashFilter, NothingWrittenGivesTheDigestsOfEmptyInput) {
-  hashfilter filter(kAllKinds, Resources());
+  hashfilter filter(kAllKinds, Resources().lanes(), Resources().file_slots());
   filter.flush();
   EXPECT_TRUE(filter.good());
   ExpectDigestsOf(filter, kAllKinds, "");
@@ -79,7 +79,7 @@ TEST(HashFilter, NothingWrittenGivesTheDigestsOfEmptyInput) {
 }
 
 TEST(HashFilter, KnownVectorsOfEverySix) {
-  hashfilter filter(kAllKinds, Resources());
+  hashfilter filter(kAllKinds, Resources().lanes(), Resources().file_slots());
   filter << "abc";
   filter.flush();
   EXPECT_EQ(filter.md5(), "900150983cd24fb0d6963f7d28e17f72");
@@ -97,7 +97,7 @@ TEST(HashFilter, SequentialWritesAcrossSlotEnds) {
       {static_cast<HashFilter::Hash>(HashFilter::MD5 | HashFilter::SHA256), 7 * kMiB + 3},
   };
   for (const auto& c : cases) {
-    hashfilter filter(c.mask, Resources());
+    hashfilter filter(c.mask, Resources().lanes(), Resources().file_slots());
     for (std::size_t at = 0; at < Pattern().size(); at += c.piece) {
       filter.write(Pattern().data() + at, std::min(c.piece, Pattern().size() - at));
     }
@@ -109,7 +109,7 @@ TEST(HashFilter, SequentialWritesAcrossSlotEnds) {
 
 TEST(HashFilter, AllSixInParallelOverSeveralSlots) {
   const std::string data = PatternPart(0, 66);
-  hashfilter filter(kAllKinds, Resources());
+  hashfilter filter(kAllKinds, Resources().lanes(), Resources().file_slots());
   filter.write(data.data(), data.size());
   filter.flush();
   ExpectDigestsOf(filter, kAllKinds, data);
@@ -127,7 +127,7 @@ TEST(HashFilter, ChunksAtAnyPositionAreHashedInStreamOrder) {
       {{{128, 10}, {0, 64}}, PatternPart(0, 64) + zeros + PatternPart(128, 10)},
   };
   for (const auto& c : cases) {
-    hashfilter filter(mask, Resources());
+    hashfilter filter(mask, Resources().lanes(), Resources().file_slots());
     for (const auto& [at, length] : c.chunks) {
       filter.seekp(at * kMiB);
       filter.write(Pattern().data() + at * kMiB, length * kMiB);
@@ -139,7 +139,7 @@ TEST(HashFilter, ChunksAtAnyPositionAreHashedInStreamOrder) {
 }
 
 TEST(HashFilter, SeeksWithinTheSlotPlaceTheNextByteThere) {
-  hashfilter filter(HashFilter::MD5, Resources());
+  hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
   filter << "ab";
   filter.seekp(5);
   filter << "c";
@@ -152,7 +152,7 @@ TEST(HashFilter, SeeksWithinTheSlotPlaceTheNextByteThere) {
 TEST(HashFilter, SeekWithoutWriteExtendsTheDataWithZeros) {
   const struct { std::size_t position; } cases[] = {{100}, {70 * kMiB}};
   for (const auto& c : cases) {
-    hashfilter filter(HashFilter::SHA256, Resources());
+    hashfilter filter(HashFilter::SHA256, Resources().lanes(), Resources().file_slots());
     filter.seekp(c.position);
     filter.flush();
     ExpectDigestsOf(filter, HashFilter::SHA256, std::string(c.position, '\0'));
@@ -178,11 +178,11 @@ TEST(HashFilter, ReusedSlotBuffersReadAsZeroWhereNotWritten) {
   };
   for (const auto& c : cases) {
     {
-      hashfilter dirty(HashFilter::SHA1, Resources());  // leaves its slots full of 0xff
+      hashfilter dirty(HashFilter::SHA1, Resources().lanes(), Resources().file_slots());  // leaves its slots full of 0xff
       for (int slot = 0; slot < 2; ++slot) dirty.write(ones.data(), ones.size());
       dirty.flush();
     }
-    hashfilter filter(HashFilter::MD5, Resources());
+    hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
     for (const auto& [position, bytes] : c.writes) {
       filter.seekp(position);
       filter << bytes;
@@ -205,21 +205,21 @@ TEST(HashFilter, FailedSeeksLeaveThePutPositionAlone) {
       {-4, ios_base::cur, ios_base::out},  // before the stream's start
   };
   for (const auto& c : cases) {
-    hashfilter filter(HashFilter::MD5, Resources());
+    hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
     filter << "xy";
     EXPECT_EQ(filter.rdbuf()->pubseekoff(c.off, c.way, c.which), std::streampos(-1));
     filter << "z";
     filter.flush();
     ExpectDigestsOf(filter, HashFilter::MD5, "xyz");
   }
-  hashfilter filter(HashFilter::MD5, Resources());
+  hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
   filter.seekp(0, ios_base::end);
   EXPECT_TRUE(filter.fail());
 }
 
 TEST(HashFilter, DirectFillAcrossASlotEnd) {
   const std::string data = PatternPart(0, 65);
-  hashfilter filter(HashFilter::SHA512, Resources());
+  hashfilter filter(HashFilter::SHA512, Resources().lanes(), Resources().file_slots());
   for (std::size_t at = 0; at < data.size();) {
     const std::span<char> room = filter.rdbuf()->PutRoom();
     ASSERT_FALSE(room.empty());
@@ -233,7 +233,7 @@ TEST(HashFilter, DirectFillAcrossASlotEnd) {
 }
 
 TEST(HashFilter, DigestsAreFinalAfterTheFirstFlush) {
-  hashfilter filter(HashFilter::SHA1, Resources());
+  hashfilter filter(HashFilter::SHA1, Resources().lanes(), Resources().file_slots());
   filter << "abc";
   filter.flush();
   filter << "more";
@@ -257,7 +257,7 @@ int WithoutRoomForASlot(const std::function<bool()>& body) {
 
 TEST(HashFilterDeathTest, AMissingSlotBufferFailsTheStreamInsteadOfWritingThroughIt) {
   EXPECT_EXIT(std::exit(WithoutRoomForASlot([] {
-                hashfilter filter(HashFilter::MD5, Resources());
+                hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
                 filter << "abc";
                 filter.flush();
                 return filter.bad() && filter.md5().empty();
@@ -265,7 +265,7 @@ TEST(HashFilterDeathTest, AMissingSlotBufferFailsTheStreamInsteadOfWritingThroug
               testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
-        hashfilter filter(HashFilter::MD5, Resources());
+        hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
         const std::string data(65 * kMiB, 'x');
         std::exit(WithoutRoomForASlot([&filter, &data] {
           filter.write(data.data(), data.size());

@@ -4,14 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <fstream>
+#include <map>
 
 #include "tests/diff/remote/remote_account.h"
 
 namespace {
 
 using Outcome = RemoteStore::Listing::Outcome;
-using Download = RemoteStore::Download;
+
+// Keeps the bytes of a download.
+class StringSink final : public DownloadSink {
+ public:
+  bool Write(const char* data, std::size_t size) override {
+    bytes.append(data, size);
+    return true;
+  }
+  std::string bytes;
+};
 
 class KumuloStoreTest : public RemoteAccount {
  protected:
@@ -22,17 +32,25 @@ class KumuloStoreTest : public RemoteAccount {
     return listing;
   }
 
-  // Downloads the account's "Kumulo Vault Store/docs/a.txt" ("alpha") as `size` bytes.
-  RemoteStore::Fetched FetchAlpha(std::int64_t size, std::string& bytes,
-                                  std::vector<std::int64_t>& progress) {
-    std::stringstream sink;
+  // Downloads the files of the Vault Store at once, each named with the size to ask for, into
+  // `sinks`; returns the end of each by name.
+  std::map<std::string, DownloadEvent> Download(const std::map<std::string, std::int64_t>& files,
+                                                std::map<std::string, StringSink>& sinks) {
+    KumuloStore store(*api);
+    std::map<std::uint64_t, std::string> names;
     testing::internal::CaptureStderr();
-    const RemoteStore::Fetched fetched =
-        KumuloStore(*api).Fetch(kumulo_test::EncodedName("Kumulo Vault Store/docs/a.txt"), size,
-                                sink, [&](std::int64_t done) { progress.push_back(done); });
+    for (const auto& [name, size] : files) {
+      const std::string id = kumulo_test::EncodedName("Kumulo Vault Store/" + name);
+      names[store.Queue(id, size, sinks[name])] = name;
+    }
+    std::map<std::string, DownloadEvent> ends;
+    while (ends.size() < files.size()) {
+      const std::optional<DownloadEvent> event = store.Next(std::chrono::seconds(5));
+      if (!event) break;
+      if (event->ended) ends[names.at(event->ticket)] = *event;
+    }
     testing::internal::GetCapturedStderr();
-    bytes = sink.str();
-    return fetched;
+    return ends;
   }
 };
 
@@ -68,28 +86,34 @@ TEST_F(KumuloStoreTest, TheTokenIsAcceptedUntilTheProfileRefusesIt) {
   testing::internal::GetCapturedStderr();
 }
 
-TEST_F(KumuloStoreTest, ADownloadFillsTheSinkOrSaysHowItEnded) {
-  std::string bytes;
-  std::vector<std::int64_t> progress;
-  EXPECT_EQ(FetchAlpha(5, bytes, progress).outcome, Download::complete);
-  EXPECT_EQ(bytes, "alpha");
-  EXPECT_EQ(progress.back(), 5);
+// Files downloaded together fill their own sinks, and one that fails leaves the other alone.
+TEST_F(KumuloStoreTest, DownloadsFillTheirSinksOrSayHowTheyEnded) {
+  std::ofstream(service->root() / "Kumulo Vault Store" / "top.txt", std::ios::binary) << "top";
+  std::map<std::string, StringSink> sinks;
+  const std::map<std::string, DownloadEvent> ends =
+      Download({{"docs/a.txt", 5}, {"top.txt", 3}}, sinks);
+  ASSERT_EQ(ends.size(), 2u);
+  for (const auto& [name, end] : ends) EXPECT_EQ(end.failure, DownloadFailure::none) << name;
+  EXPECT_EQ(sinks["docs/a.txt"].bytes, "alpha");
+  EXPECT_EQ(sinks["top.txt"].bytes, "top");
   const struct {
     std::string faults;
     std::int64_t size;
-    Download outcome;
+    DownloadFailure failure;
     int status;
   } cases[] = {
-      {R"([{"match": {"path_prefix": "/v1/files/"}, "status": 404}])", 5, Download::refused, 404},
-      {"[]", 3, Download::changed, 0},
-      {R"([{"wrong_range_length": -1}])", 5, Download::failed, 0},
+      {R"([{"match": {"path_prefix": "/v1/files/"}, "status": 404}])", 5, DownloadFailure::refused,
+       404},
+      {"[]", 3, DownloadFailure::changed, 0},
+      {R"([{"wrong_range_length": -1}])", 5, DownloadFailure::other, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);
     service->SetFaults(c.faults);
-    const RemoteStore::Fetched fetched = FetchAlpha(c.size, bytes, progress);
-    EXPECT_EQ(fetched.outcome, c.outcome);
-    EXPECT_EQ(fetched.status, c.status);
+    std::map<std::string, StringSink> one;
+    const DownloadEvent end = Download({{"docs/a.txt", c.size}}, one).at("docs/a.txt");
+    EXPECT_EQ(end.failure, c.failure);
+    EXPECT_EQ(end.status, c.status);
   }
 }
 

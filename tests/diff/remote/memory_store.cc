@@ -155,28 +155,69 @@ RemoteStore::Listing MemoryStore::List(const std::string& path, bool deep) {
   return {Listing::Outcome::replied, jsonitem::Create(body + "]}}"), 200};
 }
 
-RemoteStore::Fetched MemoryStore::Fetch(const std::string& file_id, std::int64_t size,
-                                        std::ostream& sink, const Progress& progress) {
-  const Node* file = nullptr;
+const MemoryStore::Node* MemoryStore::FindById(const std::string& file_id) const {
   std::vector<const Node*> pending = {&root_};
-  while (!pending.empty() && !file) {
+  while (!pending.empty()) {
     const Node* node = pending.back();
     pending.pop_back();
-    if (!node->folder && FileId(node->names) == file_id) file = node;
+    if (!node->folder && FileId(node->names) == file_id) return node;
     for (const auto& [name, child] : node->children) pending.push_back(child.get());
   }
-  if (!file) return {Download::refused, 404};
+  return nullptr;
+}
+
+std::uint64_t MemoryStore::Queue(const std::string& file_id, std::int64_t size,
+                                 DownloadSink& sink) {
+  queued_.push_back({next_ticket_, file_id, size, &sink});
+  most_queued_ = std::max(most_queued_, queued_.size());
+  return next_ticket_++;
+}
+
+std::optional<DownloadEvent> MemoryStore::Next(std::chrono::milliseconds) {
+  if (queued_.empty()) return std::nullopt;
+  Queued queued;
+  if (finish_in_reverse_) {
+    queued = queued_.back();
+    queued_.pop_back();
+  } else {
+    queued = queued_.front();
+    queued_.pop_front();
+  }
+  return Download(queued);
+}
+
+void MemoryStore::Cancel(std::uint64_t ticket) {
+  std::erase_if(queued_, [ticket](const Queued& queued) { return queued.ticket == ticket; });
+}
+
+DownloadEvent MemoryStore::Download(const Queued& queued) {
+  DownloadEvent end{.ticket = queued.ticket, .ended = true};
+  const Node* file = FindById(queued.file_id);
+  if (!file) {
+    end.failure = DownloadFailure::refused;
+    end.status = 404;
+    return end;
+  }
   downloads_.push_back(file->names);
   std::string bytes = file->content;
   if (const DownloadFault* fault = Consume(download_faults_, file->names)) {
-    if (!fault->wrong_bytes) return {fault->outcome, fault->status};
+    if (!fault->wrong_bytes) {
+      end.failure = fault->failure;
+      end.status = fault->status;
+      return end;
+    }
     for (char& byte : bytes) byte = static_cast<char>(~byte);
   }
-  if (size != static_cast<std::int64_t>(bytes.size())) return {Download::changed, 0};
-  sink.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!sink) return {Download::failed, 0};
-  if (progress) progress(size);
-  return {Download::complete, 0};
+  if (queued.size != static_cast<std::int64_t>(bytes.size())) {
+    end.failure = DownloadFailure::changed;
+    return end;
+  }
+  if (!bytes.empty() && !queued.sink->Write(bytes.data(), bytes.size())) {
+    end.failure = DownloadFailure::other;
+    return end;
+  }
+  end.delivered = queued.size;
+  return end;
 }
 
 }  // namespace kumulo_test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,17 +40,19 @@ class MemoryStore final : public RemoteStore {
     }
     static ListingFault Silent() { return {-1, Listing::Outcome::silent, 0, ""}; }
   };
-  // How the next downloads of a file fail: `times` of them end with `outcome` and `status`; with
+  // How the next downloads of a file fail: `times` of them end with `failure` and `status`; with
   // `wrong_bytes` they complete, but with other bytes than the file's.
   struct DownloadFault {
     int times = -1;
-    Download outcome = Download::failed;
+    DownloadFailure failure = DownloadFailure::other;
     int status = 0;
     bool wrong_bytes = false;
 
-    static DownloadFault Failing(int times = -1) { return {times, Download::failed, 0, false}; }
-    static DownloadFault Ending(Download outcome, int status = 0) {
-      return {-1, outcome, status, false};
+    static DownloadFault Failing(int times = -1) {
+      return {times, DownloadFailure::other, 0, false};
+    }
+    static DownloadFault Ending(DownloadFailure failure, int status = 0) {
+      return {-1, failure, status, false};
     }
   };
 
@@ -68,19 +71,25 @@ class MemoryStore final : public RemoteStore {
   void ListInReverse(bool reverse) { reverse_ = reverse; }
   void SetTokenAccepted(bool accepted) { token_accepted_ = accepted; }
   void FailDownload(const std::string& names, DownloadFault fault);
+  // Downloads end in the order they were queued, or with `reverse` the last queued first.
+  void FinishInReverse(bool reverse) { finish_in_reverse_ = reverse; }
 
   // The listings asked for, in order: the folder's names ("" for the root), " deep" after a
   // whole-subtree one.
   const std::vector<std::string>& listings() const { return listings_; }
-  // The files downloaded, in order, by names.
+  // The files downloaded, in the order they ended, by names.
   const std::vector<std::string>& downloads() const { return downloads_; }
+  // The most downloads that were queued and had not ended at one time.
+  std::size_t most_queued() const { return most_queued_; }
   // The file identifier that listings state for the file at `names`.
   std::string FileId(const std::string& names) const;
 
   Listing List(const std::string& path, bool deep) override;
   bool TokenAccepted() override { return token_accepted_; }
-  Fetched Fetch(const std::string& file_id, std::int64_t size, std::ostream& sink,
-                const Progress& progress) override;
+  // Queued downloads wait until Next ends them, one per call.
+  std::uint64_t Queue(const std::string& file_id, std::int64_t size, DownloadSink& sink) override;
+  std::optional<DownloadEvent> Next(std::chrono::milliseconds wait) override;
+  void Cancel(std::uint64_t ticket) override;
 
  private:
   struct Node {
@@ -94,7 +103,16 @@ class MemoryStore final : public RemoteStore {
     std::map<std::string, std::unique_ptr<Node>> children;  // by name, in byte order
   };
 
+  struct Queued {
+    std::uint64_t ticket = 0;
+    std::string file_id;
+    std::int64_t size = 0;
+    DownloadSink* sink = nullptr;
+  };
+
   Node& Make(const std::string& names, bool folder);
+  const Node* FindById(const std::string& file_id) const;
+  DownloadEvent Download(const Queued& queued);
   const Node* FindByPath(const std::string& path) const;
   const Node* FindByNames(const std::string& names) const;
   std::string EntryText(const Node& node) const;
@@ -105,6 +123,10 @@ class MemoryStore final : public RemoteStore {
   std::map<std::string, DownloadFault> download_faults_;
   std::vector<std::string> listings_;
   std::vector<std::string> downloads_;
+  std::deque<Queued> queued_;
+  std::uint64_t next_ticket_ = 1;
+  std::size_t most_queued_ = 0;
+  bool finish_in_reverse_ = false;
   bool reverse_ = false;
   bool token_accepted_ = true;
   int next_id_ = 0;

@@ -47,6 +47,27 @@ TEST_F(RemoteListTest, FilesCarryTheirDigestsAndAFileWithoutKeepsItsLine) {
   EXPECT_TRUE(listing.err.ends_with("cannot hash \\docs\\a.txt\n")) << listing.err;
 }
 
+// Downloads that end last-queued first, one of them after a failed attempt, leave the lines, the
+// progress and the exit code as they are when they end in order.
+TEST_F(RemoteListTest, FilesThatFinishOutOfOrderLeaveTheListingAsItIs) {
+  std::vector<ModeRun> runs;
+  for (const bool reverse : {false, true}) {
+    SetUp();
+    for (const char* name : {"c.txt", "d.txt", "e.txt"}) {
+      store->AddFile(std::string("Kumulo Vault Store/docs/") + name, name);
+    }
+    store->FailDownload("Kumulo Vault Store/docs/d.txt",
+                        kumulo_test::MemoryStore::DownloadFault::Failing(1));
+    store->FinishInReverse(reverse);
+    runs.push_back(List(L"/docs/", HashFilter::MD5 | HashFilter::SHA1));
+    EXPECT_EQ(store->downloads().front(), reverse ? "Kumulo Vault Store/docs/e.txt"
+                                                  : "Kumulo Vault Store/docs/B.txt");
+  }
+  EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+}
+
 TEST_F(RemoteListTest, AListingThatFailsForGoodListsNothingAndEndsWithExitCode2) {
   store->FailListing("", kumulo_test::MemoryStore::ListingFault::Failing(4));
   const ModeRun listing = List(L"/docs/");
