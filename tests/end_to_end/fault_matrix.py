@@ -1,6 +1,7 @@
 """The fault matrix: `list` and `diff` with /r /hash sha256 over a tree of empty, tiny and large
-files, run through the whole program against the local service under each fault of its plan,
-alone and mixed. Every run must end one of two ways: exactly the output and exit code of the
+files and a folder of many small ones that download at the same time, run through the whole
+program against the local service under each fault of its plan, alone and mixed, on one file or
+on many at once. Every run must end one of two ways: exactly the output and exit code of the
 fault-free run, or exit code 2 with the reason on standard error and an output that claims
 nothing the run did not check. A run that outlasts its time bound counts as a hang.
 
@@ -22,9 +23,11 @@ from local_service import LocalService, SignedInRun, class_scratch
 VAULT = "Kumulo Vault Store"
 MIB = 1 << 20
 JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
-# Path in the tree: size. Every size around the download's 64 MiB chunk, and more than two chunks.
-SIZES = {"empty.bin": 0, "one.bin": 1, "sub/below.bin": 64 * MIB - 1,
-         "sub/above.bin": 64 * MIB + 1, "sub/deep/large.bin": 150 * MIB}
+# Path in the tree: size. Every size around the download's range of 4 MiB, a file of several
+# ranges, and many small files that are in flight together.
+SIZES = {"empty.bin": 0, "one.bin": 1, "sub/below.bin": 4 * MIB - 1, "sub/above.bin": 4 * MIB + 1,
+         "sub/deep/large.bin": 20 * MIB,
+         **{f"many/f{index:02d}.bin": 1000 * index + 1 for index in range(40)}}
 # Same size and time on both sides, different bytes: the fault-free run reports it different, so
 # a run that claims a pair the same without comparing digests cannot match it.
 DIFFERS = "sub/differs.bin"
@@ -41,9 +44,12 @@ FOLDERS = "/v1/folders"
 # The deep listing of the compared folder, which comes after the listings of its ancestors.
 TREE_LISTING = "/v1/folders/" + "/".join(encoded(name) for name in (VAULT, "tree"))
 # The downloads of one file: a fault that never ends fails that file alone, which is enough to
-# show how the run ends and keeps the matrix short. One file of one byte, one of two chunks.
+# show how the run ends and keeps the matrix short. One file of one byte, one of two ranges.
 ONE_BYTE = FILES + encoded(f"{VAULT}/tree/one.bin")
 TWO_CHUNKS = FILES + encoded(f"{VAULT}/tree/sub/above.bin")
+# Two of the many small files.
+MANY_3 = FILES + encoded(f"{VAULT}/tree/many/f03.bin")
+MANY_17 = FILES + encoded(f"{VAULT}/tree/many/f17.bin")
 LARGE = FILES + encoded(f"{VAULT}/tree/sub/deep/large.bin")
 HEAD_CUT_SHORT = "HTTP/1.1 200 OK\r\nContent-Type: application/js"
 GZIP_OF_EMPTY_LISTING = "H4sIAAAAAAACA6tWKkotLs0pUbJSqFbKLEnNLQayomNrawGuFqsqGQAAAA=="
@@ -159,6 +165,17 @@ CASES = [
     ("downloads at 20 MB/s per connection", [on(FILES, rate_bytes_per_second=20_000_000)], EXACT),
     ("first range of the large file late, not silent",
      [on(LARGE, 1, stall_seconds=1.5, headers={"Range": "bytes=0-"})], EXACT),
+    # Faults on many files in flight at once.
+    ("503 bursts on many files at once", [on(FILES, 80, status=503)], EXACT),
+    ("bodies cut on many files at once", [on(FILES, 30, partial_body=500)], EXACT),
+    ("ranges shifted on many files at once", [on(FILES, 20, shift_range=1)], EXACT),
+    ("some connections stall while the others finish", [on(FILES, 4, stall_seconds=STALL_SECONDS)],
+     EXACT),
+    ("two files fail for good while the others finish",
+     [on(MANY_3, status=404), on(MANY_17, status=503)], FAILURE),
+    ("mixed on many files: 503s, cut bodies, stalls, shifted ranges",
+     [on(FILES, 20, status=503), on(FILES, 10, partial_body=700), on(FILES, 2, stall_seconds=3),
+      on(FILES, 10, shift_range=-1)], EXACT),
 ]
 
 SUMMARY = re.compile(r"(left  only|right only|all|same|diff):\d+")
@@ -264,6 +281,19 @@ class FaultMatrixTest(unittest.TestCase):
         self.service.set_faults([])
         print_matrix(rows)
         self.assertEqual(unexpected, [])
+
+    def test_files_that_fail_for_good_leave_the_others_whole(self):
+        """Two of the many files fail for good while the others download beside them: only those
+        two lose their digests, each with its reason, and every other line is the clean one."""
+        clean = self.run_mode("list")[1]
+        self.service.set_faults([on(MANY_3, status=404), on(MANY_17, status=503)])
+        code, out, err, _ = self.run_mode("list")
+        self.service.set_faults([])
+        expected = re.sub(r"(many\\f(03|17)\.bin)\nSHA256:[0-9a-f]+\n", r"\1", clean)
+        self.assertNotEqual(expected, clean)
+        self.assertEqual((code, out), (2, expected), err[-2000:])
+        self.assertIn("cannot hash \\tree\\many\\f03.bin: the service answered 404\n", err)
+        self.assertIn("cannot hash \\tree\\many\\f17.bin\n", err)
 
 
 def print_matrix(rows):

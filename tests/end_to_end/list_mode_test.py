@@ -1,8 +1,12 @@
 """End-to-end tests of the list mode: the built program lists remote trees of the local service
 with every switch that shapes the listing, on names beyond ASCII, and on a large tree."""
 import os
+import pty
 import re
+import signal
 import subprocess
+import termios
+import time
 import unittest
 
 from local_service import LocalService, SignedInRun, write
@@ -11,6 +15,7 @@ VAULT = "Kumulo Vault Store"
 JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
 DOCS = {"a.txt": "hello\n", "B.txt": "B\n", "sub/x.txt": "x", "Café/写真.jpg": "img",
         "😀 smile.txt": "smile"}
+MANY = 50  # small files in the folder "many", hashed at the same time
 
 
 class ListModeTest(unittest.TestCase):
@@ -21,6 +26,8 @@ class ListModeTest(unittest.TestCase):
         for name, content in DOCS.items():
             write(os.path.join(root, VAULT, "docs", name), content, JAN_15)
         os.utime(os.path.join(root, VAULT, "docs", "B.txt"), (JAN_15 + 86400,) * 2)
+        for index in range(MANY):
+            write(os.path.join(root, VAULT, "many", f"f{index:02d}.bin"), "x" * (100 * index + 1))
         write(os.path.join(root, "Photos", "2014", "p.jpg"), "jpeg")
         write(os.path.join(root, "Archive", "old.txt"), "old")
         write(os.path.join(root, ".mounts.json"),
@@ -30,7 +37,7 @@ class ListModeTest(unittest.TestCase):
     def test_listings(self):
         docs_tree = "B.txt\nCafé\\\nCafé\\写真.jpg\na.txt\nsub\\\nsub\\x.txt\n😀 smile.txt\n"
         cases = [
-            (["/"], "Photos\\\ndocs\\\n"),
+            (["/"], "Photos\\\ndocs\\\nmany\\\n"),
             (["//"], "Archive\\\nKumulo Vault Store\\\nPhotos\\\n"),
             (["//Archive/"], "old.txt\n"),
             (["/Photos/2014/"], "p.jpg\n"),
@@ -89,6 +96,39 @@ class ListModeTest(unittest.TestCase):
         self.assertEqual(err.count("\ndownload failed. \n"), 15)
         self.assertIn("cannot hash \\docs\\sub\\x.txt\n", err)
         self.assertEqual(err.count("cannot hash "), 5)
+
+    def test_files_hashed_at_once_share_the_budget_of_connections(self):
+        before = len(self.service.requests())
+        code, out, err = self.runner.run("list", "/many/", "/hash", "md5", "/maxthread", "3")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out.count("\nMD5:"), MANY)
+        connections = self.service.connections_since(before, "/v1/files/")
+        self.assertLessEqual(len(connections), 3)
+        self.assertGreater(len(connections), 1, "the files were fetched one after the other")
+
+    def test_ctrl_c_ends_a_run_with_many_files_in_flight_at_once(self):
+        """On a terminal, with every download of the folder "many" held back by the service: the
+        interrupt ends the run within a second, as the interrupt does, and leaves the terminal's
+        settings as they were."""
+        self.service.set_faults([{"match": {"path_prefix": "/v1/files/"}, "stall_seconds": 20}])
+        terminal, program_side = pty.openpty()
+        try:
+            settings = termios.tcgetattr(program_side)
+            run = self.runner.start("list", "/many/", "/hash", "md5", stdin=program_side,
+                                    stdout=subprocess.DEVNULL, stderr=program_side)
+            seen = b""
+            while b"download..." not in seen:  # the first file's download is awaited
+                seen += os.read(terminal, 4096)
+            interrupted = time.monotonic()
+            run.send_signal(signal.SIGINT)
+            code = run.wait(timeout=10)
+            self.assertLess(time.monotonic() - interrupted, 1.0)
+            self.assertEqual(code, -signal.SIGINT)  # a shell reports 130
+            self.assertEqual(termios.tcgetattr(program_side), settings)
+        finally:
+            os.close(terminal)
+            os.close(program_side)
+            self.service.set_faults([])
 
     def test_verbose_lines_follow_each_name(self):
         code, out, err = self.runner.run("list", "/docs/a.txt", "/v")

@@ -91,6 +91,11 @@ class SignedInRun:
                                 cwd=self.cwd, timeout=timeout, env=dict(os.environ, TZ="UTC"))
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
+    def start(self, *args, **streams):
+        """A run under way, its standard streams as `streams` says (subprocess.Popen's)."""
+        return subprocess.Popen([PROGRAM, *args], cwd=self.cwd, env=dict(os.environ, TZ="UTC"),
+                                **streams)
+
 
 def write(path, content, mtime=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
