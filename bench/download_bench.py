@@ -79,14 +79,21 @@ class Service:
 
 
 def run(commands, stdin_text=None, cwd=None):
-    """Runs the commands as a pipe; returns (wall s, CPU s, peak KiB summed, last stdout)."""
+    """Runs the commands as a pipe; returns (wall s, CPU s, peak KiB summed, last stdout).
+
+    Each command runs under GNU time, which states its peak: the kernel counts the resident set
+    of the process that starts a program as the program's own, so a child of this interpreter
+    would report at least the interpreter's size."""
     start = time.perf_counter()
-    processes, previous = [], None
-    for index, command in enumerate(commands):
-        last = index == len(commands) - 1
+    processes, errors, peaks, previous = [], [], [], None
+    for command in commands:
+        # Standard error goes to a file: a pipe that nobody reads would stall a chatty process.
+        errors.append(tempfile.TemporaryFile())
+        peaks.append(tempfile.NamedTemporaryFile(mode="r"))
         process = subprocess.Popen(
-            command, cwd=cwd, stdin=previous.stdout if previous else subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            ["/usr/bin/time", "-f", "%M", "-o", peaks[-1].name, *command], cwd=cwd,
+            stdin=previous.stdout if previous else subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=errors[-1])
         if previous:
             previous.stdout.close()
         processes.append(process)
@@ -97,12 +104,13 @@ def run(commands, stdin_text=None, cwd=None):
         processes[0].stdin.close()
     output = processes[-1].stdout.read().decode()
     cpu, peak = 0.0, 0
-    for process in processes:
+    for process, error, peak_file in zip(processes, errors, peaks):
         _, status, usage = os.wait4(process.pid, 0)
         if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed: {process.args}: {process.stderr.read().decode()}")
+            error.seek(0)
+            sys.exit(f"failed: {process.args}: {error.read().decode()}")
         cpu += usage.ru_utime + usage.ru_stime
-        peak += usage.ru_maxrss
+        peak += int(peak_file.read())
     return time.perf_counter() - start, cpu, peak, output
 
 

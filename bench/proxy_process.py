@@ -7,12 +7,13 @@ PROGRAM = os.environ.get("LATENCY_PROXY", "latency_proxy")
 
 
 class LatencyProxy:
-    """The proxy relaying to 127.0.0.1:`upstream_port` while the `with` block lasts, on the port
-    it picked (`port`). `arguments` go after --listen and --to (--delay-ms, --rate)."""
+    """The proxy relaying to 127.0.0.1:`upstream_port` while the `with` block lasts, on `listen`
+    or, by default, on the port it picked (`port`). `arguments` go after --listen and --to
+    (--delay-ms, --rate)."""
 
-    def __init__(self, upstream_port, *arguments, program=PROGRAM):
+    def __init__(self, upstream_port, *arguments, program=PROGRAM, listen=0):
         self.process = subprocess.Popen(
-            [program, "--listen", "0", "--to", f"127.0.0.1:{upstream_port}", *arguments],
+            [program, "--listen", str(listen), "--to", f"127.0.0.1:{upstream_port}", *arguments],
             stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line.startswith("listening on 127.0.0.1:"):

@@ -58,19 +58,25 @@ def make_tree(root, folders, files):
 
 
 class Service:
-    def __init__(self, build, work):
+    """The service on `work`/root, on the build's port or on `port` (0 picks a free one): then
+    something else, such as a proxy, stands on the build's port. `port` is the one it took."""
+
+    def __init__(self, build, work, port=None):
         self.settings = json.load(open(os.path.join(build, "kumulo_settings.json")))
         with open(os.path.join(work, "tokens"), "w") as tokens:
             tokens.write(TOKEN + "\n")
         self.output = open(os.path.join(work, "service.out"), "w+")
+        elsewhere = [] if port is None else ["--port", str(port)]
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(REPO, "service", "kumulo_service.py"), "--settings",
              os.path.join(build, "kumulo_settings.json"), "--host", "127.0.0.1", "--root",
-             os.path.join(work, "root"), "--tokens", os.path.join(work, "tokens")],
+             os.path.join(work, "root"), "--tokens", os.path.join(work, "tokens"), *elsewhere],
             stdout=self.output, stderr=subprocess.STDOUT)
         for _ in range(300):
             self.output.seek(0)
-            if "listening" in self.output.read():
+            listening = re.search(r"listening on \S+:(\d+)", self.output.read())
+            if listening:
+                self.port = int(listening.group(1))
                 return
             if self.process.poll() is not None:
                 break
@@ -79,6 +85,7 @@ class Service:
         sys.exit("the local service did not start")
 
     def url(self, target):
+        """The address clients use: the build's host and port, whatever stands there."""
         return f"https://localhost:{self.settings['port']}{target}"
 
     def stop(self):
