@@ -152,6 +152,7 @@ std::optional<DownloadEngine::Work> DownloadEngine::WorkOf(DownloadJob& job, Clo
     work.first = first;
     work.last = last;
     work.streaming = streaming;
+    if (!streaming) work.bytes = TakeBuffer(length);
     return work;
   };
   for (auto again = job.again.begin(); again != job.again.end(); ++again) {
@@ -231,7 +232,6 @@ bool DownloadEngine::Fetch(Work& work, RangeConnection& connection, Lock& lock) 
   const BodyPieces pieces = [&](const char* data, std::size_t size) {
     return TakePiece(work, data, size);
   };
-  if (!work.streaming) work.bytes.reserve(static_cast<std::size_t>(work.length()));
   job.fetching.insert(&connection);
   lock.unlock();
   const RangeReply reply = connection.Fetch(job.file_id, work.first, work.last, head, pieces);
@@ -259,6 +259,7 @@ void DownloadEngine::Settle(Work& work, const RangeReply& reply, RangeConnection
   if (!job.ended()) Judge(work, reply, connection, lock);
   if (!job.ended()) Drain(job, lock);
   if (job.ended()) ReportEnd(job);
+  GiveBack(std::move(work.bytes));  // unless it was parked
   work_.notify_all();
 }
 
@@ -358,6 +359,7 @@ void DownloadEngine::Drain(DownloadJob& job, Lock& lock) {
     lock.lock();
     job.writing = false;
     waiting_ -= static_cast<std::int64_t>(bytes.size());
+    GiveBack(std::move(node.mapped()));
     if (!taken) return End(job, DownloadFailure::other);
     job.delivered = std::max(job.delivered, end);
     job.last_bytes = Clock::now();
@@ -372,10 +374,38 @@ void DownloadEngine::End(DownloadJob& job, DownloadFailure failure, std::int32_t
   job.outcome = failure;
   job.status = status;
   for (RangeConnection* connection : job.fetching) connection->Abort();
-  for (const auto& [first, bytes] : job.parked) waiting_ -= static_cast<std::int64_t>(bytes.size());
+  for (auto& [first, bytes] : job.parked) {
+    waiting_ -= static_cast<std::int64_t>(bytes.size());
+    GiveBack(std::move(bytes));
+  }
   job.parked.clear();
   job.again.clear();
   ReportEnd(job);
+}
+
+// A buffer for a range fetched ahead: one kept from an earlier range of the full range size, else a
+// new one of the range's length.
+std::vector<char> DownloadEngine::TakeBuffer(std::int64_t length) {
+  if (length == settings_.range_size && !spare_buffers_.empty()) {
+    std::vector<char> bytes = std::move(spare_buffers_.back());
+    spare_buffers_.pop_back();
+    return bytes;
+  }
+  std::vector<char> bytes;
+  bytes.reserve(static_cast<std::size_t>(length));
+  return bytes;
+}
+
+// Buffers of the full range size are kept for the next ranges: one range after another, the
+// allocator would otherwise leave freed ranges spread over its threads' arenas, and the resident
+// memory would grow well beyond the bytes that wait. At most as many are kept as the budget of
+// waiting bytes holds.
+void DownloadEngine::GiveBack(std::vector<char> bytes) {
+  const auto full = static_cast<std::size_t>(settings_.range_size);
+  const auto most = static_cast<std::size_t>(settings_.waiting_bytes / settings_.range_size);
+  if (bytes.capacity() != full || spare_buffers_.size() >= most) return;
+  bytes.clear();
+  spare_buffers_.push_back(std::move(bytes));
 }
 
 void DownloadEngine::ReportEnd(DownloadJob& job) {
@@ -440,6 +470,7 @@ std::optional<DownloadEvent> DownloadEngine::Next(std::chrono::milliseconds wait
     const Clock::time_point now = Clock::now();
     CheckTimes(now);
     std::erase_if(jobs_, [](const DownloadJob& job) { return job.done(); });
+    if (jobs_.empty()) spare_buffers_.clear();  // nothing to fetch: their memory goes back
     if (std::optional<DownloadEvent> event = TakeEvent(now, only)) return event;
     if (now >= until) return std::nullopt;
     events_.wait_until(lock, std::min(until, now + kProgressPeriod));

@@ -90,6 +90,8 @@ class DownloadEngine {
   static void ReportMismatch(const Work& work);
   void Drain(DownloadJob& job, Lock& lock);
   void End(DownloadJob& job, DownloadFailure failure, std::int32_t status = 0);
+  std::vector<char> TakeBuffer(std::int64_t length);
+  void GiveBack(std::vector<char> bytes);
   void ReportEnd(DownloadJob& job);
   void CheckTimes(Clock::time_point now);
   std::optional<DownloadEvent> TakeEvent(Clock::time_point now, std::uint64_t only);
@@ -106,6 +108,7 @@ class DownloadEngine {
   std::size_t idle_ = 0;         // workers waiting for work
   bool connect_failed_ = false;  // a worker could not connect since the last download was queued
   std::int64_t waiting_ = 0;     // bytes reserved for ranges fetched ahead
+  std::vector<std::vector<char>> spare_buffers_;  // of ranges fetched ahead, kept for the next
   std::uint64_t next_ticket_ = 1;
   std::uint64_t last_progress_ = 0;    // the file whose progress was reported last in this round
   Clock::time_point next_progress_{};  // when the next round of progress events may start
