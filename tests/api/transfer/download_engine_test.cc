@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -301,9 +303,12 @@ TEST_F(Engine, AFileThatFinishesFirstEndsFirst) {
 // A late first range holds the bytes after it within the window: memory does not grow with the
 // file, and the file still arrives whole once the range comes.
 TEST_F(Engine, ALateFirstRangeHoldsNoMoreThanTheWindowAhead) {
-  service_.SetPlan([](const Request& request, int nth) {
+  // The first request for the first range, whichever of the file's requests reaches the service
+  // first.
+  service_.SetPlan([first_asked = std::make_shared<std::atomic<bool>>(false)](
+                       const Request& request, int) {
     Answer answer;
-    answer.hold = request.first == 0 && nth == 0;
+    answer.hold = request.first == 0 && !first_asked->exchange(true);
     return answer;
   });
   DownloadEngine engine(SmallSettings(), service_);
