@@ -214,6 +214,11 @@ EngineSettings SmallSettings() {
   return settings;
 }
 
+// Every request for the file f0 waits until the test lets it go; the others are answered.
+MemoryService::Plan HoldingTheFirstFile() {
+  return [](const Request& request, int) { return Answer{.hold = request.file_id == "f0"}; };
+}
+
 // The ends of every queued download, by ticket, in the order they came.
 struct Ends {
   std::vector<std::uint64_t> order;
@@ -285,11 +290,7 @@ TEST_F(Engine, ManyFilesArriveWholeAndInOrderWithinTheBudgetOfConnections) {
 }
 
 TEST_F(Engine, AFileThatFinishesFirstEndsFirst) {
-  service_.SetPlan([](const Request& request, int) {
-    Answer answer;
-    answer.hold = request.file_id == "f0";
-    return answer;
-  });
+  service_.SetPlan(HoldingTheFirstFile());
   DownloadEngine engine(SmallSettings(), service_);
   const std::vector<std::uint64_t> tickets = QueueFiles(engine, {5'000, 5'000});
   const Ends second = WaitForEnds(engine, 1);
@@ -402,11 +403,7 @@ TEST_F(Engine, NoConnectionFailsEveryFile) {
 }
 
 TEST_F(Engine, ASilentFileTimesOutAndTheOthersGoOn) {
-  service_.SetPlan([](const Request& request, int) {
-    Answer answer;
-    answer.hold = request.file_id == "f0";
-    return answer;
-  });
+  service_.SetPlan(HoldingTheFirstFile());
   EngineSettings settings = SmallSettings();
   settings.silence = 300ms;
   DownloadEngine engine(settings, service_);
@@ -443,11 +440,7 @@ TEST_F(Engine, ProgressComesInFileOrderAndEndsWithTheWholeSize) {
 }
 
 TEST_F(Engine, ACancelledDownloadEndsWithoutAnEventAndTheOthersGoOn) {
-  service_.SetPlan([](const Request& request, int) {
-    Answer answer;
-    answer.hold = request.file_id == "f0";
-    return answer;
-  });
+  service_.SetPlan(HoldingTheFirstFile());
   DownloadEngine engine(SmallSettings(), service_);
   const std::vector<std::uint64_t> tickets = QueueFiles(engine, {5'000, 5'000});
   service_.WaitForHeld(1);
