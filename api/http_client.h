@@ -114,9 +114,6 @@ class KUMULO_EXPORT HttpsClient {
 
  private:
   friend std::unique_ptr<HttpsClient> MakeHttpsClient(const ClientSettings& settings);
-  // A download worker opens its connection on its own thread, where a failure to connect ends
-  // the worker instead of the process, and the download watches the bytes arriving on it.
-  friend class threadwork;
   struct Unconnected {};
   // Sets the client up with `settings` without connecting: the first request connects, and a
   // connection that cannot be made fails that request's attempts (Unreachable()). Never ends the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "api/build_settings.h"
@@ -37,15 +38,31 @@ long CountReceived(BIO* b, int oper, const char*, std::size_t, int, long, int re
   return ret;
 }
 
+// Why a connection could not be made, in a few words: the system's, when a call to it failed (no
+// one listening, no route, no such host), else those of OpenSSL's last error (a handshake that
+// failed). Empties OpenSSL's error queue.
+std::string ConnectFailureReason() {
+  std::string reason = "no connection";
+  while (const unsigned long error = ERR_get_error()) {
+    if (ERR_SYSTEM_ERROR(error)) {
+      reason = std::strerror(ERR_GET_REASON(error));
+      ERR_clear_error();
+      break;
+    }
+    if (const char* text = ERR_reason_error_string(error)) reason = text;
+  }
+  return reason;
+}
+
 // A handshake that failed on the server's certificate says so with the verification code; any
-// other failure shows OpenSSL's errors.
-void ReportConnectFailure(SSL* ssl) {
+// other failure says which address could not be reached, and why, on one line.
+void ReportConnectFailure(SSL* ssl, const std::string& address) {
   const long verify_result = ssl ? SSL_get_verify_result(ssl) : X509_V_OK;
   if (verify_result != X509_V_OK) {
     std::fprintf(stderr, "Certificate verification error: %i\n", static_cast<int>(verify_result));
   } else {
-    std::fputs("Error attempting to connect\n", stderr);
-    ERR_print_errors_fp(stderr);
+    std::fprintf(stderr, "cannot connect to %s: %s\n", address.c_str(),
+                 ConnectFailureReason().c_str());
   }
 }
 
@@ -57,15 +74,15 @@ void ReportConnectFailure(SSL* ssl) {
 }  // namespace
 
 TlsConnection::TlsConnection(int port, std::chrono::milliseconds receive_timeout)
-    : receive_timeout_(receive_timeout), context_(NewClientContext()) {
+    : receive_timeout_(receive_timeout),
+      address_(std::string(build_settings::api_host) + ":" + std::to_string(port)),
+      context_(NewClientContext()) {
   if (!context_) return;
   chain_ = BIO_new_buffer_ssl_connect(context_.get());
   if (chain_) BIO_get_ssl(chain_, &ssl_);
   if (ssl_) {
     SSL_set_mode(ssl_, SSL_MODE_AUTO_RETRY);
-    const std::string host_and_port =
-        std::string(build_settings::api_host) + ":" + std::to_string(port);
-    BIO_set_conn_hostname(chain_, host_and_port.c_str());
+    BIO_set_conn_hostname(chain_, address_.c_str());
   }
   if (BIO* tcp = chain_ ? BIO_find_type(chain_, BIO_TYPE_CONNECT) : nullptr) {
     BIO_set_callback_arg(tcp, reinterpret_cast<char*>(&received_bytes_));
@@ -91,7 +108,7 @@ void TlsConnection::ConnectOrEndProcess() {
     EndProcess(1);
   }
   if (ssl_ && Connect()) return;
-  ReportConnectFailure(ssl_);
+  ReportConnectFailure(ssl_, address_);
   FreeChain();
   context_.reset();
   EndProcess(2);

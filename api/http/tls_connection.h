@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "api/http/bio_source.h"
 #include "api/http/tls_context.h"
@@ -29,8 +30,8 @@ class TlsConnection {
 
   // Connects now, or ends the process: exit status 1 with OpenSSL's errors when no context could
   // be made; exit status 2 with "Certificate verification error: <code>" when the server's
-  // certificate did not verify, and with "Error attempting to connect" and OpenSSL's errors for
-  // any other failure.
+  // certificate did not verify, and with "cannot connect to HOST:PORT: REASON" for any other
+  // failure (the system's reason, such as "Connection refused", or else OpenSSL's).
   void ConnectOrEndProcess();
   // True when an authenticated connection is open, connecting first when none is. False when it
   // cannot be made or the connection is aborted; a failed attempt leaves nothing half open.
@@ -59,6 +60,7 @@ class TlsConnection {
   void FreeChain();
 
   const std::chrono::milliseconds receive_timeout_;
+  const std::string address_;  // "HOST:PORT"
   SslContext context_;
   BIO* chain_ = nullptr;  // buffer -> SSL -> TCP connect; owned
   SSL* ssl_ = nullptr;    // the session inside the chain, owned by it

@@ -1,5 +1,5 @@
-// What one run of KumuloDiff owns besides its parameter block: its console, its settings and what
-// its hashing streams share.
+// What one run of KumuloDiff owns besides its parameter block: its console and progress line, its
+// settings and what its hashing streams share.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "diff/hash/hash_resources.h"
 #include "diff/report/console.h"
+#include "diff/report/run_progress.h"
 
 // The waits and sizes of a run. A user's run always has these values; a test, or a driver that
 // runs the whole program under faults, makes its run with others.
@@ -27,9 +28,13 @@ class RunContext {
  public:
   explicit RunContext(RunSettings settings = {}, std::FILE* out = stdout, std::FILE* err = stderr,
                       std::optional<bool> err_is_terminal = std::nullopt)
-      : console(out, err, err_is_terminal), settings(settings), hashing(settings.hash_slot_size, settings.download_slot_size) {}
+      : console(out, err, err_is_terminal),
+        settings(settings),
+        hashing(settings.hash_slot_size, settings.download_slot_size),
+        progress(console) {}
 
   Console console;
   const RunSettings settings;
   HashResources hashing;
+  RunProgress progress;
 };

@@ -1,4 +1,4 @@
-// What hashing shows: the progress line while data flows in, and the digest text at the end.
+// What hashing shows: the line before a file is hashed, and the digest text at the end.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,6 @@
 
 // "<counter>/<total> hash check:<name>\n", shown before a file is hashed.
 std::string HashCheckLine(std::size_t counter, std::size_t total, const std::wstring& name);
-
-// "<processed> / <size> bytes (<percent> %) processed...(<speed> MiB/sec)\r", numbers in the
-// locale's format. A size of 0 shows 100 %, and no time elapsed shows no speed, rather than a
-// division by zero.
-std::string ProgressLine(std::int64_t processed, std::int64_t size, std::uint64_t elapsed_ms);
 
 // "\n", then for each kind of the mask, in the order of HashFilter::kHashKinds, its label ("MD5:"),
 // the lower-case hexadecimal digest and "\n"; of a flushed filter.

@@ -1,8 +1,6 @@
 #include "diff/hash/remote_digests.h"
 
-#include "diff/hash/hash_report.h"
 #include "diff/remote/vault_store.h"
-#include "platform/tick.h"
 
 namespace {
 
@@ -55,12 +53,11 @@ void RemoteDigests::Start(std::size_t index) {
   Planned& file = files_[index];
   ++file.attempts;
   file.sink = std::make_unique<DigestSink>(kinds_, run_.hashing, file.item->size);
-  file.started_ms = platform::TickCountMs();
   in_flight_[store_.Queue(file.item->id, file.item->size, *file.sink)] = index;
 }
 
-// Takes the next event of any planned file: the progress of the file asked for is shown, an end
-// settles its file or starts its next attempt.
+// Takes the next event of any planned file: the progress of the file asked for goes to the run's
+// progress line, an end settles its file or starts its next attempt.
 void RemoteDigests::Pump(std::chrono::milliseconds wait) {
   const std::optional<DownloadEvent> event = store_.Next(wait);
   if (!event) return;
@@ -68,11 +65,7 @@ void RemoteDigests::Pump(std::chrono::milliseconds wait) {
   if (found == in_flight_.end()) return;
   const std::size_t index = found->second;
   if (!event->ended) {
-    if (index == next_) {
-      Write(
-          {Line::Kind::progress, ProgressLine(event->delivered, files_[index].item->size,
-                                              platform::TickCountMs() - files_[index].started_ms)});
-    }
+    if (index == next_) run_.progress.Read(event->delivered);
     return;
   }
   in_flight_.erase(found);
@@ -86,10 +79,7 @@ void RemoteDigests::Ended(std::size_t index, const DownloadEvent& event) {
   const bool current = index == next_;
   std::unique_ptr<DigestSink> sink = std::move(file.sink);
   if (event.failure == DownloadFailure::none) {
-    Show(file,
-         {Line::Kind::progress, ProgressLine(event.delivered, file.item->size,
-                                             platform::TickCountMs() - file.started_ms)},
-         current);
+    if (current) run_.progress.Read(event.delivered);
     Show(file, {Line::Kind::chatter, "\ndone.\n"}, current);
     file.end = event;
     file.text = sink->Text();
@@ -114,17 +104,12 @@ void RemoteDigests::Show(Planned& file, Line line, bool current) {
   }
 }
 
-// Progress redraws only for someone watching, and the chatter only in a run that is not quiet.
+// The chatter only in a run that is not quiet.
 void RemoteDigests::Write(const Line& line) {
-  Console& console = run_.console;
-  switch (line.kind) {
-    case Line::Kind::chatter:
-      return console.WriteChatter(line.text);
-    case Line::Kind::progress:
-      if (console.ShowsProgress()) console.WriteErr(line.text);
-      return;
-    case Line::Kind::failure:
-      return console.WriteErr(line.text);
+  if (line.kind == Line::Kind::chatter) {
+    run_.console.WriteChatter(line.text);
+  } else {
+    run_.console.WriteErr(line.text);
   }
 }
 

@@ -20,8 +20,8 @@
 // The run's main thread; `store`, `run` and the planned items outlive the object.
 //
 // What a file's digest shows on the run's standard error, once it is asked for: for each attempt
-// "download...", progress lines while its bytes arrive, then "\ndone.\n" or "\ndownload failed. \n"
-// (attempts that ended before the file was asked for show no progress lines). Up to three
+// "download...", then "\ndone.\n" or "\ndownload failed. \n"; while its bytes arrive, their count
+// goes to the run's progress line. Up to three
 // attempts, each into a fresh stream; a file that the service refused for good, or that changed,
 // is not attempted again, and one that the service left silent only once more. A file of size 0
 // needs no request.
@@ -50,14 +50,13 @@ class RemoteDigests {
  private:
   // A line of an attempt, kept until its file is asked for.
   struct Line {
-    enum class Kind { chatter, progress, failure } kind;
+    enum class Kind { chatter, failure } kind;
     std::string text;
   };
   // One planned file and its current attempt.
   struct Planned {
     const KumuloFileItem* item = nullptr;
     std::unique_ptr<DigestSink> sink;  // of the attempt in flight
-    std::uint64_t started_ms = 0;
     int attempts = 0;
     int silent = 0;                    // attempts that timed out
     std::vector<Line> shown;           // lines of attempts that ended before the file was asked for

@@ -39,8 +39,15 @@ std::vector<Entry> LocalSide::Search(param::paramdata& param) {
   return entries;
 }
 
+void LocalSide::PlanDigests(const std::vector<const Entry*>& files, HashFilter::Hash /*kinds*/) {
+  run_.progress.Plan(files);
+}
+
 std::optional<std::wstring> LocalSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
-  return FileHash(files_[entry.index], kinds, handles_, run_);
+  run_.progress.Begin(entry);
+  std::optional<std::wstring> digests = FileHash(files_[entry.index], kinds, handles_, run_);
+  run_.progress.End();
+  return digests;
 }
 
 std::wstring LocalSide::SlashPath(const Entry& entry) const {

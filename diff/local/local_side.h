@@ -20,6 +20,8 @@ class LocalSide final : public Side {
   // with a wildcard directory), walks the base, and selects what matches. A directory that cannot
   // be read is reported (Console::ReportIncomplete) and gives what could be read of it.
   std::vector<Entry> Search(param::paramdata& param) override;
+  // Counts the files in the run's progress.
+  void PlanDigests(const std::vector<const Entry*>& files, HashFilter::Hash kinds) override;
   // FileHash of the entry's file, through the directories kept open between files.
   std::optional<std::wstring> Digest(const Entry& entry, HashFilter::Hash kinds) override;
   // The names from the walk's base to the entry, as the disk holds them.

@@ -79,14 +79,19 @@ void RemoteSide::PlanDigests(const std::vector<const Entry*>& files, HashFilter:
   std::vector<const KumuloFileItem*> items;
   items.reserve(files.size());
   for (const Entry* entry : files) items.push_back(&items_[entry->index]);
+  run_.progress.Plan(files);
   planned_.reset();  // the downloads of an earlier plan end before the next ones start
   planned_ = std::make_unique<RemoteDigests>(store_, run_, kinds, std::move(items), FilesAhead());
 }
 
 std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
   const KumuloFileItem& item = items_[entry.index];
-  if (planned_ && planned_->IsNext(item)) return planned_->TakeNext();
-  return RemoteDigests(store_, run_, kinds, {&item}, 1).TakeNext();
+  run_.progress.Begin(entry);
+  std::optional<std::wstring> digests = planned_ && planned_->IsNext(item)
+                                            ? planned_->TakeNext()
+                                            : RemoteDigests(store_, run_, kinds, {&item}, 1).TakeNext();
+  run_.progress.End();
+  return digests;
 }
 
 std::wstring RemoteSide::SlashPath(const Entry& entry) const {

@@ -25,15 +25,52 @@ Console::Console(std::FILE* out, std::FILE* err, std::optional<bool> err_is_term
   if (err_in_blocks_) err_pending_.reserve(kErrBlock + 4096);
 }
 
-Console::~Console() { FlushErr(); }
+Console::~Console() {
+  EndProgress();
+  FlushErr();
+}
+
+// A line on standard error goes above the progress line: it is erased first and drawn again
+// below the line once the line is complete.
+void Console::Write(std::FILE* stream, std::string_view utf8) {
+  if (utf8.empty()) return;
+  EraseProgress();
+  WriteAsIs(stream, utf8);
+  if (stream == err_ && !progress_.empty() && utf8.back() == '\n') {
+    WriteAsIs(err_, progress_);
+    progress_shown_ = true;
+  }
+}
 
 // An empty view may point nowhere, and fwrite must not be handed a null pointer.
-void Console::Write(std::FILE* stream, std::string_view utf8) {
+void Console::WriteAsIs(std::FILE* stream, std::string_view utf8) {
   if (utf8.empty()) return;
   if (std::fwrite(utf8.data(), 1, utf8.size(), stream) < utf8.size() && stream == out_ &&
       out_error_ == 0) {
     out_error_ = errno;
   }
+}
+
+void Console::ShowProgress(std::string_view line) {
+  if (!ShowsProgress()) return;
+  if (platform::IsTerminal(fileno(err_))) platform::EraseLineOnInterrupt(fileno(err_));
+  progress_ = "\r" + std::string(line) + "\x1b[K";  // it overwrites the one shown
+  WriteAsIs(err_, progress_);
+  progress_shown_ = true;
+}
+
+void Console::EndProgress() {
+  EraseProgress();
+  progress_.clear();
+}
+
+unsigned Console::ErrColumns() const { return platform::TerminalColumns(fileno(err_)); }
+
+// "\r" and "erase to the end of the line": the cursor stands where the progress line began.
+void Console::EraseProgress() {
+  if (!progress_shown_) return;
+  progress_shown_ = false;
+  WriteAsIs(err_, "\r\x1b[K");
 }
 
 void Console::WriteOut(std::string_view utf8) { Write(out_, utf8); }

@@ -41,6 +41,14 @@ class Console {
   // making: only for someone watching standard error on a terminal, in a run that is not quiet.
   // Callers skip their progress lines when not.
   bool ShowsProgress() const { return !err_in_blocks_ && !quiet_; }
+  // Shows `line` as the run's progress line on standard error in place of the one before, without
+  // a line end, when ShowsProgress(). A write to either stream erases it first, and it is drawn
+  // again below each complete line of standard error, until EndProgress() or the end of the run.
+  // An interrupt erases it too.
+  void ShowProgress(std::string_view line);
+  void EndProgress();
+  // The width of standard error's terminal, 0 when unknown.
+  unsigned ErrColumns() const;
 
   // Writes out what standard error has collected. Call it before anything that waits (on the
   // network, on input) and before writing standard output, so that lines keep their order.
@@ -66,6 +74,8 @@ class Console {
 
  private:
   void Write(std::FILE* stream, std::string_view utf8);
+  void WriteAsIs(std::FILE* stream, std::string_view utf8);
+  void EraseProgress();
   template <class Line>
   int WriteListing(const std::vector<Line>& lines, std::size_t reports_before);
   template <class Line>
@@ -75,6 +85,8 @@ class Console {
   std::FILE* const err_;
   const bool err_in_blocks_;
   bool quiet_ = false;
+  std::string progress_;  // the progress line with its redraw codes, while there is one
+  bool progress_shown_ = false;
   std::string err_pending_;
   int out_error_ = 0;  // errno of the first write to standard output that failed
   std::size_t incomplete_ = 0;

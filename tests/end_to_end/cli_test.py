@@ -5,7 +5,7 @@ import unittest
 
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 VERSION_LINE = "KumuloDiff version 1.0.0.6\n\n"
-CONNECT_FAILURE = "Error attempting to connect\n"
+CONNECT_FAILURE = "cannot connect to localhost:"
 
 
 def run(*args):

@@ -3,6 +3,7 @@ with every switch that shapes the listing, on names beyond ASCII, and on a large
 import os
 import pty
 import re
+import select
 import signal
 import subprocess
 import termios
@@ -16,6 +17,14 @@ JAN_15 = 1389744000  # 2014-01-15 00:00 UTC
 DOCS = {"a.txt": "hello\n", "B.txt": "B\n", "sub/x.txt": "x", "Café/写真.jpg": "img",
         "😀 smile.txt": "smile"}
 MANY = 50  # small files in the folder "many", hashed at the same time
+
+
+def read_terminal(terminal):
+    """What the program side of the pseudo-terminal has written and is there to read."""
+    shown = b""
+    while select.select([terminal], [], [], 0.5)[0]:
+        shown += os.read(terminal, 65536)
+    return shown.decode()
 
 
 class ListModeTest(unittest.TestCase):
@@ -106,10 +115,33 @@ class ListModeTest(unittest.TestCase):
         self.assertLessEqual(len(connections), 3)
         self.assertGreater(len(connections), 1, "the files were fetched one after the other")
 
+    def test_progress_line_on_a_terminal_counts_the_whole_run_and_goes_at_its_end(self):
+        """Standard error on a terminal: besides the lines that a pipe gets, one progress line,
+        drawn over itself, that counts the files and bytes of the whole run, erased before each
+        line and drawn again below it, and gone when the report comes."""
+        _, _, piped = self.runner.run("list", "/many/", "/hash", "md5")
+        terminal, program_side = pty.openpty()
+        try:
+            run = self.runner.start("list", "/many/", "/hash", "md5", stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=program_side)
+            self.assertEqual(run.wait(timeout=60), 0)
+            shown = read_terminal(terminal)
+        finally:
+            os.close(terminal)
+            os.close(program_side)
+        draws = re.findall(r"\r([^\r\n]*)\x1b\[K", shown)
+        figures = [draw for draw in draws if draw]
+        self.assertTrue(figures, shown)
+        total = sum(100 * index + 1 for index in range(MANY))
+        for draw in figures:
+            self.assertRegex(draw, rf"^\d+/{MANY} files  \S+ \S+/{total / 1024:.1f} KiB  ")
+        self.assertEqual(draws[-1], "", "the last progress line is erased")
+        self.assertEqual(re.sub(r"\r[^\r\n]*\x1b\[K", "", shown).replace("\r\n", "\n"), piped)
+
     def test_ctrl_c_ends_a_run_with_many_files_in_flight_at_once(self):
         """On a terminal, with every download of the folder "many" held back by the service: the
-        interrupt ends the run within a second, as the interrupt does, and leaves the terminal's
-        settings as they were."""
+        interrupt ends the run within a second, as the interrupt does, erases the progress line
+        and leaves the terminal's settings as they were."""
         self.service.set_faults([{"match": {"path_prefix": "/v1/files/"}, "stall_seconds": 20}])
         terminal, program_side = pty.openpty()
         try:
@@ -117,7 +149,7 @@ class ListModeTest(unittest.TestCase):
             run = self.runner.start("list", "/many/", "/hash", "md5", stdin=program_side,
                                     stdout=subprocess.DEVNULL, stderr=program_side)
             seen = b""
-            while b"download..." not in seen:  # the first file's download is awaited
+            while b"download...\r\n\r0/50 files" not in seen:  # the first file is awaited
                 seen += os.read(terminal, 4096)
             interrupted = time.monotonic()
             run.send_signal(signal.SIGINT)
@@ -125,6 +157,7 @@ class ListModeTest(unittest.TestCase):
             self.assertLess(time.monotonic() - interrupted, 1.0)
             self.assertEqual(code, -signal.SIGINT)  # a shell reports 130
             self.assertEqual(termios.tcgetattr(program_side), settings)
+            self.assertTrue((seen.decode() + read_terminal(terminal)).endswith("\x1b[K\r\x1b[K"))
         finally:
             os.close(terminal)
             os.close(program_side)

@@ -2,6 +2,7 @@
 keeps its token in the working directory, and reports a failed start."""
 import contextlib
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -149,8 +150,8 @@ class StartUpTest(unittest.TestCase):
     def test_service_down_ends_the_run_at_the_connection(self):
         code, out, err = self.run_program("local", self.tree + "/")
         self.assertEqual((code, out), (2, ""))
-        self.assertTrue(err.startswith(" local list mode \n local target:" + self.tree +
-                                       "/\nError attempting to connect\n"), err)
+        self.assertRegex(err, "^ local list mode \n local target:" + re.escape(self.tree) +
+                         "/\ncannot connect to localhost:[0-9]+: Connection refused\n$")
         self.assertFalse(os.path.exists(self.token))
 
     def test_local_run_that_cannot_read_or_write_something_says_so_and_exits_2(self):
@@ -186,8 +187,8 @@ class StartUpTest(unittest.TestCase):
         with tls_1_0_server():
             code, out, err = self.run_program("local", self.tree + "/")
         self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("\nError attempting to connect\n", err)
-        self.assertRegex(err, "alert protocol version|unsupported protocol")
+        self.assertRegex(err, "\ncannot connect to localhost:[0-9]+: "
+                              "[^\n]*(alert protocol version|unsupported protocol)\n$")
         self.assertFalse(os.path.exists(self.token))
 
 

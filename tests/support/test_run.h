@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "diff/cli/run_context.h"
@@ -29,6 +30,11 @@ class TestRun {
   std::string Err() {
     run.console.FlushErr();
     return Read(err_.get());
+  }
+  // The same without the progress line's draws and erasures: the lines that stay on a terminal.
+  std::string ErrLines() {
+    static const std::regex kProgress("\r[^\r\n]*\x1b\\[K");
+    return std::regex_replace(Err(), kProgress, "");
   }
 
   static RunSettings QuickSettings() {

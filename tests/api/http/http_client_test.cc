@@ -56,7 +56,7 @@ struct Fixture {
 
 TEST(HttpsClientConnect, NothingListeningEndsTheProcessWithStatus2) {
   EXPECT_EXIT(HttpsClient(), testing::ExitedWithCode(2),
-              "^Error attempting to connect\n.*Connection refused");
+              "^cannot connect to localhost:[0-9]+: Connection refused\n$");
 }
 
 TEST(HttpsClientConnect, ForeignOrWrongCertificateEndsTheProcessWithStatus2) {

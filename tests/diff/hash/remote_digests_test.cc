@@ -62,7 +62,7 @@ class RemoteHashTest : public MemoryAccount {
   Hashing Hash(const std::wstring& name, std::uint32_t mask) {
     Hashing hashing;
     hashing.text = Plan({name}, mask).TakeNext();
-    hashing.err = test_run->Err();
+    hashing.err = test_run->ErrLines();
     return hashing;
   }
 
@@ -78,7 +78,7 @@ TEST_F(RemoteHashTest, DigestsAreThoseOfTheStoredBytes) {
   const Hashing hashing = Hash(L"a.txt", kMd5Sha256);
   EXPECT_EQ(hashing.text, Md5Sha256("alpha"));
   EXPECT_TRUE(hashing.err.starts_with("download...\n")) << hashing.err;
-  EXPECT_NE(hashing.err.find("5 / 5 bytes (100.00 %) processed...("), std::string::npos);
+  EXPECT_NE(test_run->Err().find("\r0/0 files  "), std::string::npos);  // the progress line
   EXPECT_TRUE(hashing.err.ends_with("\ndone.\n")) << hashing.err;
 }
 
@@ -86,8 +86,7 @@ TEST_F(RemoteHashTest, AnEmptyFileHasTheDigestsOfNothing) {
   store->AddFile("Kumulo Vault Store/docs/empty.txt", "");
   const Hashing hashing = Hash(L"empty.txt", kMd5Sha256);
   EXPECT_EQ(hashing.text, Md5Sha256(""));
-  EXPECT_EQ(hashing.err,
-            "download...\n0 / 0 bytes (100.00 %) processed...(0.00 MiB/sec)\r\ndone.\n");
+  EXPECT_EQ(hashing.err, "download...\n\ndone.\n");
 }
 
 TEST_F(RemoteHashTest, AFailedDownloadIsTriedThreeTimesAndThenGivesNoDigest) {
@@ -180,10 +179,10 @@ TEST_F(RemoteHashTest, DigestsComeInThePlannedOrderWhateverOrderTheFilesFinishIn
   store->AddFile("Kumulo Vault Store/docs/c.txt", "charlie");
   RemoteDigests digests = Plan({L"a.txt", L"B.txt", L"c.txt"}, HashFilter::MD5);
   EXPECT_EQ(digests.TakeNext(), L"\nMD5:" + UTF8toWideChar(OneShotDigest("MD5", "alpha")) + L"\n");
-  const std::string first = test_run->Err();
+  const std::string first = test_run->ErrLines();
   EXPECT_EQ(digests.TakeNext(), L"\nMD5:" + UTF8toWideChar(OneShotDigest("MD5", "b")) + L"\n");
-  const std::string second = test_run->Err().substr(first.size());
-  EXPECT_TRUE(first.starts_with("download...\n5 / 5 bytes")) << first;
+  const std::string second = test_run->ErrLines().substr(first.size());
+  EXPECT_EQ(first, "download...\n\ndone.\n");
   EXPECT_TRUE(second.starts_with("download...\n\ndownload failed. \ndownload...\n")) << second;
   EXPECT_TRUE(second.ends_with("\ndone.\n")) << second;
   EXPECT_NE(store->downloads().front(), "Kumulo Vault Store/docs/a.txt")

@@ -318,14 +318,14 @@ fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_
   return entry;
 }
 
-// The digests of `entry`, and what hashing it wrote to standard error.
-// Hashes `entry` as on a terminal, where the progress lines are shown.
+// The digests of `entry`, hashed as on a terminal, and the lines that hashing it left on standard
+// error.
 std::optional<std::wstring> HashOf(const fileentry& entry, HashFilter::Hash kinds,
                                    std::string* err = nullptr) {
   kumulo_test::TestRun test(kumulo_test::TestRun::QuickSettings(), nullptr, true);
   platform::DirectoryHandles handles;
   std::optional<std::wstring> text = FileHash(entry, kinds, handles, test.run);
-  if (err) *err = test.Err();
+  if (err) *err = test.ErrLines();
   return text;
 }
 
@@ -337,7 +337,8 @@ TEST(FileHash, ProgressAndChatterFollowTheTerminalAndQuiet) {
     bool terminal, quiet;
     std::regex err;
   } cases[] = {
-      {true, false, std::regex("3 / 3 bytes \\(100\\.00 %\\) processed[^\r\n]*\r\ndone\\.\n")},
+      {true, false,
+       std::regex("\r0/0 files  3 B/0 B  [^\r\n]*\x1b\\[K\r\x1b\\[K\ndone\\.\n\r0/0 files[^\r\n]*\x1b\\[K")},
       {false, false, std::regex("\ndone\\.\n")},
       {true, true, std::regex("")},
       {false, true, std::regex("")},
@@ -391,44 +392,19 @@ TEST(FileHash, FileSwappedForAPipeOrADeviceAfterTheWalkIsNotRead) {
   }
 }
 
-TEST(FileHash, ReadsInBlocksOfOneSlotAndShowsProgress) {
+TEST(FileHash, ReadsInBlocksOfOneSlot) {
   TempTree tree;
   const std::int64_t kSlot = kumulo_test::TestRun::QuickSettings().hash_slot_size;
-  const struct {
-    std::int64_t size;
-    std::vector<std::int64_t> progress;  // processed counts shown
-  } cases[] = {
-      {0, {0}},
-      {3, {3}},
-      {kSlot, {kSlot, kSlot}},  // the second read meets the end at once
-      {kSlot + 5, {kSlot, kSlot + 5}},
-  };
-  for (const auto& c : cases) {
-    std::string content(c.size, '\0');
-    for (std::int64_t i = 0; i < c.size; i += 4096) content[i] = static_cast<char>(i >> 12);
+  for (const std::int64_t size : {std::int64_t{0}, std::int64_t{3}, kSlot, kSlot + 5}) {
+    std::string content(size, '\0');
+    for (std::int64_t i = 0; i < size; i += 4096) content[i] = static_cast<char>(i >> 12);
     tree.File("f.bin", content);
     std::string err;
     const std::optional<std::wstring> text =
-        HashOf(EntryOf(tree, "f.bin", c.size), HashFilter::SHA256, &err);
+        HashOf(EntryOf(tree, "f.bin", size), HashFilter::SHA256, &err);
     EXPECT_EQ(text, UTF8toWideChar("\nSHA256:" + OneShotDigest("SHA256", content) + "\n"));
-    std::istringstream lines(err);
-    std::vector<std::int64_t> shown;
-    std::string line;
-    while (std::getline(lines, line, '\r')) {
-      std::int64_t processed, size;
-      double percent;
-      if (std::sscanf(line.c_str(), "%ld / %ld bytes (%lf %%)", &processed, &size, &percent) == 3) {
-        shown.push_back(processed);
-        EXPECT_EQ(size, c.size);
-        EXPECT_NEAR(percent, c.size == 0 ? 100.0 : processed * 100.0 / c.size, 0.01);
-      }
-    }
-    EXPECT_EQ(shown, c.progress) << err;
-    EXPECT_TRUE(err.ends_with(")\r\ndone.\n")) << err;
+    EXPECT_TRUE(err.ends_with("\ndone.\n")) << err;
   }
-  std::string err;
-  HashOf(EntryOf(tree, "f.bin"), HashFilter::MD5, &err);  // a size of 0 but bytes read
-  EXPECT_NE(err.find(" bytes (100.00 %) processed...("), std::string::npos);
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ TEST(Console, StandardErrorThatIsNotATerminalIsWrittenInBlocks) {
   std::fclose(file);
 }
 
-// Chatter is dropped in a quiet run, errors and warnings never; progress redraws are made only
-// for a terminal, and not in a quiet run.
+// Chatter is dropped in a quiet run, errors and warnings never; the progress line is drawn only
+// on a terminal, not in a quiet run, erased before the next line and drawn again below it.
 TEST(Console, QuietDropsChatterAndProgressNeedsATerminal) {
   const struct {
     bool terminal, quiet;
@@ -51,7 +51,9 @@ TEST(Console, QuietDropsChatterAndProgressNeedsATerminal) {
     bool progress;
   } cases[] = {
       {false, false, "target *\nretry...\n", false},
-      {true, false, "target *\nretry...\n", true},
+      {true, false,
+       "target *\n\r1/2 files\x1b[K\r\x1b[Kretry...\n\r1/2 files\x1b[K\r2/2 files\x1b[K\r\x1b[K",
+       true},
       {false, true, "retry...\n", false},
       {true, true, "retry...\n", false},
   };
@@ -61,7 +63,9 @@ TEST(Console, QuietDropsChatterAndProgressNeedsATerminal) {
       Console console(stdout, file, c.terminal);
       console.SetQuiet(c.quiet);
       console.WriteChatter("target *\n");
+      console.ShowProgress("1/2 files");
       console.WriteErr("retry...\n");
+      console.ShowProgress("2/2 files");  // erased when the console ends
       EXPECT_EQ(console.ShowsProgress(), c.progress) << c.terminal << c.quiet;
     }
     std::string written(SizeOf(file), '\0');
