@@ -58,8 +58,3 @@ class JsonReader {
   std::vector<const Child*> kept_;  // the children that the container being closed keeps
   bool ran_out_ = false;
 };
-
-// Reads a reply body where it lies, as jsonitem::Create reads a copy of it: a large listing is
-// not held twice while it is read. A body that ends inside an object or array is a reply cut
-// short, not a smaller answer: nullptr, as for a failed request.
-std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body);
