@@ -54,6 +54,10 @@ class Scanner {
 
  private:
   bool ReadKey(std::string_view& key);
+  bool SkipKey() {
+    std::string_view key;
+    return ReadKey(key);
+  }
   bool SkipScalar(int& type);
   bool SkipLiteral(const char* word);
   void SkipDigits() {
@@ -152,13 +156,11 @@ bool Scanner::SkipValue(int& type) {
   for (;;) {
     if (Peek('{') || Peek('[')) {
       open.push_back(*at_++ == '{' ? '}' : ']');
-      std::string_view key;
-      if (Take(open.back())) {
-        open.pop_back();
-      } else {
-        if (open.back() == '}' && !ReadKey(key)) return false;
-        continue;
+      if (!Take(open.back())) {
+        if (open.back() == '}' && !SkipKey()) return false;
+        continue;  // to the container's first value
       }
+      open.pop_back();
     } else if (int scalar; !SkipScalar(scalar)) {
       return false;
     } else if (open.empty()) {
@@ -167,8 +169,7 @@ bool Scanner::SkipValue(int& type) {
     // After a value: the containers it ends, then the next member of the innermost open one.
     while (!open.empty() && Take(open.back())) open.pop_back();
     if (open.empty()) return true;
-    std::string_view key;
-    if (!Take(',') || (open.back() == '}' && !ReadKey(key))) return false;
+    if (!Take(',') || (open.back() == '}' && !SkipKey())) return false;
   }
 }
 
