@@ -74,6 +74,11 @@ class KUMULO_EXPORT jsonitem {
 // The shared null item that every failed lookup returns. Callers must not change it.
 KUMULO_EXPORT extern const std::shared_ptr<jsonitem> null_json;
 
+// Reads a reply body where it lies, as jsonitem::Create reads a copy of it: a large reply is not
+// held twice while it is read. A body that ends inside an object or array is a reply cut short,
+// not a smaller answer: nullptr, as for a failed request.
+KUMULO_EXPORT std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body);
+
 // A string. It keeps its text as written between the quotes and decodes it when read.
 class KUMULO_EXPORT json_string : public jsonitem {
  public:

@@ -83,6 +83,10 @@ std::shared_ptr<jsonitem> KumuloAPI::ListFolder(std::string encoded_path, bool d
   return FolderOperations(*this, access_token).List(std::move(encoded_path), deep);
 }
 
+bool KumuloAPI::ListFolderText(std::string encoded_path, bool deep) {
+  return FolderOperations(*this, access_token).ListText(std::move(encoded_path), deep);
+}
+
 std::shared_ptr<jsonitem> KumuloAPI::ListFolder(std::wstring encoded_path) {
   return ListFolder(WideChartoUTF8(encoded_path), false);
 }

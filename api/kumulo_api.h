@@ -84,6 +84,10 @@ class KUMULO_EXPORT KumuloAPI : public HttpsClient {
   // an empty pointer on failure, also when the reply's text is cut short.
   std::shared_ptr<jsonitem> ListFolder(std::string encoded_path, bool deep);
   std::shared_ptr<jsonitem> ListFolder(std::wstring encoded_path);  // never deep
+  // The same request as ListFolder, its reply's text left unread in response.body (for a reader
+  // of its own, such as one that makes no JSON values): true when the service answered 200,
+  // whatever the text holds.
+  bool ListFolderText(std::string encoded_path, bool deep);
   bool AddFolder(std::string encoded_path, std::wstring newfoldername);
   bool AddFolder(const std::wstring& encoded_path, const std::wstring& newfoldername);
   bool DeleteFolder(std::string encoded_path);

@@ -29,6 +29,12 @@ std::shared_ptr<jsonitem> JsonReader::Read() {
 void JsonReader::ReadOpenContainers() {
   bool after_member = false;
   while (!frames_.empty()) {
+    // A long array takes its elements in batches as it goes, so that what is read but not made
+    // yet stays small however many elements the array has.
+    const Frame& innermost = frames_.back();
+    if (!innermost.object && children_.size() - innermost.first_child >= kElementBatch) {
+      MakeChildren(innermost);
+    }
     if (after_member) {
       SkipWhitespace();
       if (pos_ == end_ || *pos_ != ',') {
@@ -107,6 +113,10 @@ void JsonReader::CloseContainer() {
   } else {
     ++pos_;
   }
+  MakeChildren(frame);
+}
+
+void JsonReader::MakeChildren(const Frame& frame) {
   kept_.clear();
   for (auto c = children_.begin() + frame.first_child; c != children_.end(); ++c) {
     kept_.push_back(&*c);
@@ -120,7 +130,9 @@ void JsonReader::CloseContainer() {
   } else {
     ScalarBatch scalars(kept_);
     auto& elements = static_cast<json_array&>(*frame.container).elements;
-    elements.reserve(kept_.size());
+    // Later batches let the vector grow by its own steps: one of exactly their size each would
+    // copy the elements again for every batch.
+    if (elements.empty()) elements.reserve(kept_.size());
     for (const Child* c : kept_) elements.push_back(scalars.Make(*c));
   }
   children_.erase(children_.begin() + frame.first_child, children_.end());

@@ -37,6 +37,8 @@ class JsonReader {
     bool terminated = false;  // a string's closing quote ended `text`
   };
   class ScalarBatch;
+  // How many elements of an array are read before they are made.
+  static constexpr size_t kElementBatch = 4096;
   enum class Step { kScalarRead, kContainerOpened, kEnded };
 
   void ReadOpenContainers();
@@ -44,6 +46,8 @@ class JsonReader {
   bool ReadKey(std::string_view& key);
   std::shared_ptr<jsonitem> OpenContainer();
   void CloseContainer();
+  // Makes the children of `frame` read so far and hands them to its container.
+  void MakeChildren(const Frame& frame);
   void SkipWhitespace();
   static void KeepLastOfEachKey(std::vector<const Child*>& members);
 
@@ -58,8 +62,3 @@ class JsonReader {
   std::vector<const Child*> kept_;  // the children that the container being closed keeps
   bool ran_out_ = false;
 };
-
-// Reads a reply body where it lies, as jsonitem::Create reads a copy of it: a large listing is
-// not held twice while it is read. A body that ends inside an object or array is a reply cut
-// short, not a smaller answer: nullptr, as for a failed request.
-std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body);

@@ -44,13 +44,15 @@ const char* CopyOrMove(KumuloAPI::copymode mode) {
 FolderOperations::FolderOperations(HttpsClient& client, const std::wstring& access_token)
     : client_(client), call_(client, access_token) {}
 
-std::shared_ptr<jsonitem> FolderOperations::List(std::string encoded_path, bool deep) {
+bool FolderOperations::ListText(std::string encoded_path, bool deep) {
   ServiceFields query;
   if (deep) query["depth"] = "0";
-  if (!call_.Call("ListFolder", ServiceVerb::get,
-                  API_Folders + NormalizedPath(std::move(encoded_path)), std::move(query))) {
-    return nullptr;
-  }
+  return call_.Call("ListFolder", ServiceVerb::get,
+                    API_Folders + NormalizedPath(std::move(encoded_path)), std::move(query));
+}
+
+std::shared_ptr<jsonitem> FolderOperations::List(std::string encoded_path, bool deep) {
+  if (!ListText(std::move(encoded_path), deep)) return nullptr;
   return ReadJsonBody(client_.response.body);
 }
 

@@ -22,6 +22,9 @@ class FolderOperations {
   // The folder's children, or with `deep` its whole subtree; null on failure, also when the
   // reply's text is cut short.
   std::shared_ptr<jsonitem> List(std::string encoded_path, bool deep);
+  // The same request, its reply's text left unread in the client's response body: true when the
+  // service answered 200.
+  bool ListText(std::string encoded_path, bool deep);
   bool AddFolder(std::string encoded_path, const std::wstring& name);
   // Deleting or renaming the root ("" or "/") is refused silently.
   bool Delete(const char* operation, const std::string& collection, std::string encoded_path);

@@ -2,12 +2,8 @@
 
 namespace {
 
-std::string Utf8Member(const json_object& entry, const std::string& key) {
-  return WideChartoUTF8(entry[key]->GetString());
-}
-
-FILETIME TimeMember(const json_object& entry, const std::string& key) {
-  return platform::FileTimeFromUnixMilliseconds(entry[key]->GetDouble());
+FILETIME TimeMember(const ListingEntry& entry, EntryMember member) {
+  return platform::FileTimeFromUnixMilliseconds(entry.Number(member));
 }
 
 // A name may hold lone surrogates written as \u escapes. Local names use U+DC80..U+DCFF for their
@@ -24,15 +20,15 @@ std::wstring RemoteName(std::wstring name) {
 
 }  // namespace
 
-KumuloFileItem::KumuloFileItem(const json_object& entry)
-    : name(RemoteName(entry["name"]->GetString())),
-      path(Utf8Member(entry, "path")),
-      id(Utf8Member(entry, "id")),
-      mount_point(Utf8Member(entry, "mount_point")),
-      size(entry["size"]->GetInteger()),
-      mtime(TimeMember(entry, "mtime")),
-      ctime(TimeMember(entry, "ctime")),
-      btime(TimeMember(entry, "birth_time")) {}
+KumuloFileItem::KumuloFileItem(const ListingEntry& entry)
+    : name(RemoteName(entry.Text(EntryMember::name))),
+      path(entry.Utf8(EntryMember::path)),
+      id(entry.Utf8(EntryMember::id)),
+      mount_point(entry.Utf8(EntryMember::mount_point)),
+      size(entry.Integer(EntryMember::size)),
+      mtime(TimeMember(entry, EntryMember::mtime)),
+      ctime(TimeMember(entry, EntryMember::ctime)),
+      btime(TimeMember(entry, EntryMember::birth_time)) {}
 
 std::wstring KumuloFileItem::namepath() const {
   if (name.empty()) return L"";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/client.h"
+#include "diff/remote/listing_entry.h"
 #include "diff/remote/shared_text.h"
 #include "platform/filetime.h"
 
@@ -20,7 +21,7 @@ class KumuloFileItem {
   // "birth_time"; a missing or mistyped member reads as empty text or 0, a time as 1970). A lone
   // surrogate in the name becomes a value beyond Unicode (0x110000 + its distance from U+D800), so
   // that it never stands for a byte of a local name. Never fails.
-  explicit KumuloFileItem(const json_object& entry);
+  explicit KumuloFileItem(const ListingEntry& entry);
 
   // The display path: parentpath + "\" + name; empty when the name is.
   std::wstring namepath() const;

@@ -38,8 +38,10 @@ Items KumuloServer::DirKumulo(std::string path, bool deep) {
     RemoteStore::Listing listing = store_.List(path, deep);
     std::string reason;
     if (listing.outcome == Outcome::replied) {
-      if (json_array* entries = ListingEntries(*listing.reply)) return ItemsOf(path, *entries);
-      reason = "the reply is not a listing";
+      ListingReply reply = Read(path, std::move(listing.body));
+      if (reply.kind == ListingReply::Kind::listing) return std::move(reply.items);
+      // A reply cut short is asked for again as a failed request is, with no reason of its own.
+      if (reply.kind == ListingReply::Kind::not_a_listing) reason = "the reply is not a listing";
     } else if (const std::optional<std::string> final = FinalFailure(listing, token_checked)) {
       throw RemoteSearchError(CannotList(path, *final));
     }
@@ -71,9 +73,9 @@ std::optional<std::string> KumuloServer::FinalFailure(const RemoteStore::Listing
   return "the service answered " + std::to_string(listing.status);
 }
 
-Items KumuloServer::ItemsOf(const std::string& path, json_array& entries) {
+ListingReply KumuloServer::Read(const std::string& path, std::vector<char> body) {
   try {
-    return ItemsOfListing(entries, paths_);
+    return ReadListingReply(std::move(body), paths_);
   } catch (const UnusableEntry& entry) {
     throw RemoteSearchError(CannotList(path, entry.what()));
   }

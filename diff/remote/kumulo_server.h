@@ -11,6 +11,7 @@
 
 #include "diff/cli/run_context.h"
 #include "diff/remote/kumulo_file_item.h"
+#include "diff/remote/listing_reply.h"
 #include "diff/remote/remote_paths.h"
 #include "diff/remote/remote_store.h"
 
@@ -57,7 +58,7 @@ class KumuloServer {
   std::vector<KumuloFileItem> ListFolderOf(std::wstring& target, bool deep);
   std::vector<KumuloFileItem> ListViewRoot(bool deep);
   std::optional<std::string> FinalFailure(const RemoteStore::Listing& listing, bool& token_checked);
-  std::vector<KumuloFileItem> ItemsOf(const std::string& path, json_array& entries);
+  ListingReply Read(const std::string& path, std::vector<char> body);
   const std::vector<KumuloFileItem>* CachedListing(const std::wstring& target, bool deep) const;
   void KeepSelected(std::vector<KumuloFileItem>& listing, const std::wstring& target,
                     bool top) const;

@@ -1,19 +1,17 @@
 #include "diff/remote/kumulo_store.h"
 
 RemoteStore::Listing KumuloStore::List(const std::string& path, bool deep) {
-  if (std::shared_ptr<jsonitem> reply = api_.ListFolder(path, deep)) {
-    // The reply's text stays in the API object's response record until the next request; a
-    // listing of a large tree is parsed already and need not keep it while its items are made.
-    std::vector<char>().swap(api_.response.body);
-    return {Listing::Outcome::replied, std::move(reply), 200};
+  if (api_.ListFolderText(path, deep)) {
+    // Taken from the API object's response record, where it would stay until the next request.
+    return {Listing::Outcome::replied, std::move(api_.response.body), 200};
   }
-  if (api_.TimedOut()) return {Listing::Outcome::silent, nullptr, 0};
+  if (api_.TimedOut()) return {Listing::Outcome::silent, {}, 0};
   const int status = api_.response.status;
-  // A 200 without a reply is one cut short.
+  // A 200 that is no reply was cut short.
   if (status == 200 || HttpsClient::IsWorthRepeating(status)) {
-    return {Listing::Outcome::again, nullptr, status};
+    return {Listing::Outcome::again, {}, status};
   }
-  return {Listing::Outcome::refused, nullptr, status};
+  return {Listing::Outcome::refused, {}, status};
 }
 
 bool KumuloStore::TokenAccepted() { return api_.TokenAccepted(); }

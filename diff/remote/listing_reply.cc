@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <optional>
+#include <string_view>
+
+#include "diff/remote/listing_scan.h"
 
 namespace {
 
@@ -13,45 +17,70 @@ constexpr auto kLatestMilliseconds =
 
 // A number written as a whole number that 64 bits hold: the integer read from its start is all
 // of it ("5", "5.0"), not the start of "5.5", "1e3" or of a number beyond 64 bits.
-bool IsNonNegativeInteger(const jsonitem& member, std::int64_t most) {
-  if (member.type != 2) return false;
-  const std::int64_t integer = member.GetInteger();
-  return integer >= 0 && integer <= most && static_cast<double>(integer) == member.GetDouble();
+bool IsNonNegativeInteger(const ListingEntry& entry, EntryMember member, std::int64_t most) {
+  if (entry.Type(member) != 2) return false;
+  const std::int64_t integer = entry.Integer(member);
+  return integer >= 0 && integer <= most && static_cast<double>(integer) == entry.Number(member);
 }
 
 // A member that is there must read as what it says; a file's size and every item's
 // modification time must be there, since an absent one would read as 0 and could match.
-std::optional<std::string> MemberProblem(const json_object& entry, const char* key,
+std::optional<std::string> MemberProblem(const ListingEntry& entry, EntryMember member,
                                          std::int64_t most, bool required) {
-  const std::shared_ptr<jsonitem> member = entry[key];
-  if (member->type == 0 && !required) return std::nullopt;  // absent, or null
-  if (IsNonNegativeInteger(*member, most)) return std::nullopt;
-  return std::string("has a \"") + key + "\" that is not a non-negative integer";
+  if (entry.Type(member) == 0 && !required) return std::nullopt;  // absent, or null
+  if (IsNonNegativeInteger(entry, member, most)) return std::nullopt;
+  return std::string("has a \"") + kEntryKeys[static_cast<int>(member)] +
+         "\" that is not a non-negative integer";
 }
 
-std::optional<std::string> Problem(const json_object& entry) {
-  const std::shared_ptr<jsonitem> name = entry["name"];
-  if (name->type != 1 || name->GetString().empty()) return "has no usable name";
-  const bool file = !entry["id"]->GetString().empty();
-  if (auto problem = MemberProblem(entry, "size", INT64_MAX, file)) return problem;
-  if (auto problem = MemberProblem(entry, "mtime", kLatestMilliseconds, true)) return problem;
-  if (auto problem = MemberProblem(entry, "ctime", kLatestMilliseconds, false)) return problem;
-  return MemberProblem(entry, "birth_time", kLatestMilliseconds, false);
+// `item` is what `entry` made.
+std::optional<std::string> Problem(const ListingEntry& entry, const KumuloFileItem& item) {
+  if (entry.Type(EntryMember::name) != 1 || item.name.empty()) return "has no usable name";
+  const bool file = !item.id.empty();
+  if (auto problem = MemberProblem(entry, EntryMember::size, INT64_MAX, file)) return problem;
+  for (const EntryMember time : {EntryMember::mtime, EntryMember::ctime, EntryMember::birth_time}) {
+    const bool required = time == EntryMember::mtime;
+    if (auto problem = MemberProblem(entry, time, kLatestMilliseconds, required)) return problem;
+  }
+  return std::nullopt;
 }
 
-void CheckEntry(const json_object& entry, std::size_t index) {
-  const std::optional<std::string> problem = Problem(entry);
-  if (!problem) return;
+KumuloFileItem ItemOf(const ListingEntry& entry, std::size_t index) {
+  KumuloFileItem item(entry);
+  const std::optional<std::string> problem = Problem(entry, item);
+  if (!problem) return item;
   std::string what = "entry " + std::to_string(index + 1);
-  const std::wstring name = entry["name"]->GetString();
+  const std::wstring name = entry.Text(EntryMember::name);
   if (!name.empty()) what += " (\"" + WideChartoUTF8(name) + "\")";
   throw UnusableEntry(what + " " + *problem);
 }
 
 // The number of levels of an encoded path: a folder's items have one more than the folder.
-std::size_t Depth(const json_object& entry) {
-  const std::wstring path = entry["path"]->GetString();
-  return static_cast<std::size_t>(std::count(path.begin(), path.end(), L'/'));
+std::size_t Depth(const KumuloFileItem& item) {
+  return static_cast<std::size_t>(std::count(item.path.begin(), item.path.end(), '/'));
+}
+
+// Makes the item of each of `count` entries (`entry(i)` is the i-th, valid until the next call;
+// `done(i)` follows its item), then registers them level by level: each still lands at its own
+// place in the result.
+std::vector<KumuloFileItem> MakeItems(std::size_t count,
+                                      const std::function<const ListingEntry&(std::size_t)>& entry,
+                                      const std::function<void(std::size_t)>& done,
+                                      RemotePaths& paths) {
+  std::vector<KumuloFileItem> items;
+  items.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    items.push_back(ItemOf(entry(i), i));
+    done(i);
+  }
+  std::vector<std::size_t> depths(count), order(count);
+  std::transform(items.begin(), items.end(), depths.begin(), Depth);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return depths[a] < depths[b]; });
+  paths.ReserveForItems(count);
+  for (const std::size_t i : order) paths.Register(items[i]);
+  return items;
 }
 
 }  // namespace
@@ -70,24 +99,33 @@ json_array* ListingEntries(jsonitem& reply) {
 
 std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& paths) {
   const std::size_t count = std::min<std::uint64_t>(entries.size(), INT32_MAX);
-  std::vector<json_object*> objects(count);
-  std::vector<std::size_t> depths(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    objects[i] = static_cast<json_object*>(entries[static_cast<int>(i)].get());
-    CheckEntry(*objects[i], i);
-    depths[i] = Depth(*objects[i]);
+  std::optional<JsonListingEntry> current;
+  json_object* object = nullptr;
+  return MakeItems(
+      count,
+      [&](std::size_t i) -> const ListingEntry& {
+        object = static_cast<json_object*>(entries[static_cast<int>(i)].get());
+        return current.emplace(*object);
+      },
+      [&](std::size_t) { *object = json_object(); }, paths);
+}
+
+ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths) {
+  const std::string_view text(body.data(), body.size());
+  if (const std::optional<std::vector<std::size_t>> starts = FindListingEntries(text)) {
+    ScannedEntry entry;
+    const auto read = [&](std::size_t i) -> const ListingEntry& {
+      std::size_t at = (*starts)[i];
+      entry.Read(text, at);
+      return entry;
+    };
+    return {ListingReply::Kind::listing, MakeItems(
+                                             starts->size(), read, [](std::size_t) {}, paths)};
   }
-  // Made level by level, each entry still lands at its own place in the result.
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return depths[a] < depths[b]; });
-  std::vector<KumuloFileItem> items(count);
-  paths.ReserveForItems(count);
-  for (const std::size_t i : order) {
-    items[i] = KumuloFileItem(*objects[i]);
-    paths.Register(items[i]);
-    *objects[i] = json_object();
-  }
-  return items;
+  const std::shared_ptr<jsonitem> reply = ReadJsonBody(body);
+  std::vector<char>().swap(body);
+  if (!reply) return {ListingReply::Kind::cut_short, {}};
+  json_array* entries = ListingEntries(*reply);
+  if (!entries) return {ListingReply::Kind::not_a_listing, {}};
+  return {ListingReply::Kind::listing, ItemsOfListing(*entries, paths)};
 }

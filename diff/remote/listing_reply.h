@@ -23,10 +23,26 @@ class UnusableEntry : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The listing's items in reply order, each registered in `paths`. The whole listing is read before
-// any item is made, and folders are registered before what they hold whatever the reply's order,
-// so that every item is named below its folder. The entries are this walk's own: each is emptied
-// once its item is made, so that the memory of a large listing passes from the reply to the items
-// instead of holding both at once. Throws UnusableEntry, before making any item, when an entry
-// cannot be read.
+// The listing's items in reply order, each registered in `paths`. Every entry is read before any
+// item is registered, and folders are registered before what they hold whatever the reply's
+// order, so that every item is named below its folder. The entries are this walk's own: each is
+// emptied once its item is made, so that the memory of a large listing passes from the reply to
+// the items instead of holding both at once. Throws UnusableEntry, before registering any item,
+// when an entry cannot be read.
 std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& paths);
+
+// What the text of a reply to a listing request holds.
+struct ListingReply {
+  enum class Kind {
+    listing,        // `items`, registered in the path maps as ItemsOfListing registers them
+    not_a_listing,  // what ListingEntries refuses
+    cut_short,      // a text that ends inside an object or array
+  };
+  Kind kind = Kind::not_a_listing;
+  std::vector<KumuloFileItem> items;
+};
+
+// Reads a reply's text, which it consumes (its memory is released once read), into the items of
+// the listing it holds, as ItemsOfListing makes them from the library's JSON values of the same
+// text. Throws UnusableEntry as ItemsOfListing does.
+ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths);

@@ -1,8 +1,8 @@
 // A map between path texts for the path maps of the remote side, which a listing of a large tree
 // fills with several entries per item. Every key and value is kept as bytes in shared blocks,
-// and the map hashes views of them: an entry costs its bytes and one small node instead
-// of a node and two strings of their own. Wide texts are kept in a packed form of one byte per
-// ASCII character that tells every wide character apart.
+// and one table (view_table.h) holds views of them: an entry costs its bytes and one place in
+// that table instead of a node and two strings of their own. Wide texts are kept in a packed form
+// of one byte per ASCII character that tells every wide character apart.
 //
 // Lookups and results are by value, or shared (Shared()); a lookup never adds a key, and a key that
 // is missing reads as empty text. Texts are never released one by one: a value replaced by a newer
@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "diff/remote/view_table.h"
 
 namespace path_map_detail {
 
@@ -76,22 +77,17 @@ class PathMap {
 
   void insert_or_assign(const Key& key, const Value& value) {
     std::string key_scratch, value_scratch;
-    const std::string_view key_bytes = path_map_detail::Bytes(key, key_scratch);
     const std::string_view value_bytes = KeepValue(path_map_detail::Bytes(value, value_scratch));
-    const auto found = entries_.find(key_bytes);
-    if (found != entries_.end()) {
-      found->second = value_bytes;
-    } else {
-      entries_.emplace(arena_.Keep(key_bytes), value_bytes);
-    }
+    entries_.Assign(path_map_detail::Bytes(key, key_scratch),
+                    [this](std::string_view bytes) { return arena_.Keep(bytes); }) = value_bytes;
   }
 
   std::size_t count(const Key& key) const {
     std::string scratch;
-    return entries_.count(path_map_detail::Bytes(key, scratch));
+    return entries_.Find(path_map_detail::Bytes(key, scratch)) ? 1 : 0;
   }
   std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  bool empty() const { return entries_.size() == 0; }
   void reserve(std::size_t count) { entries_.reserve(count); }
   void clear() {
     entries_.clear();
@@ -104,8 +100,8 @@ class PathMap {
   // The bytes of the value under `key`; empty when the key is missing.
   std::string_view Find(const Key& key) const {
     std::string scratch;
-    const auto found = entries_.find(path_map_detail::Bytes(key, scratch));
-    return found == entries_.end() ? std::string_view() : found->second;
+    const std::string_view* found = entries_.Find(path_map_detail::Bytes(key, scratch));
+    return found ? *found : std::string_view();
   }
 
   // A value assigned under several keys in a row (a folder's path with and without its trailing
@@ -115,7 +111,7 @@ class PathMap {
     return last_value_;
   }
 
-  std::unordered_map<std::string_view, std::string_view> entries_;
+  ViewTable entries_;
   path_map_detail::TextArena arena_;
   std::string_view last_value_;          // the value kept last
   std::string_view shared_bytes_;        // the value that shared_ holds

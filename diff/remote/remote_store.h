@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/client.h"
 
@@ -17,14 +18,15 @@ class RemoteStore {
   // How one attempt at a folder's listing ended.
   struct Listing {
     enum class Outcome {
-      replied,  // a reply body arrived, parsed into `reply` (it may still not be a listing)
+      replied,  // a reply body arrived, in `body`: the walk reads it (it may still not be a
+                // listing, or its text may be cut short)
       again,    // no usable reply, but another attempt may get one: the connection failed, the
                 // reply was cut short, or the status was 408, 429 or 5xx
       silent,   // the service sent nothing for the receive time-out, also when asked once more
       refused,  // a final status, in `status`: a 401, 403, 404, 410, a redirection, ...
     };
     Outcome outcome = Outcome::again;
-    std::shared_ptr<jsonitem> reply;
+    std::vector<char> body;
     int status = 0;
   };
 

@@ -1,8 +1,46 @@
 #include "diff/report/format.h"
 
-#include <cstdio>
-#include <sstream>
+#include <charconv>
+#include <cstdint>
 
+namespace {
+
+// Writes `value` as exactly `digits` decimal digits, with leading zeros, and returns the end.
+char* PutDigits(char* at, int value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  return at + digits;
+}
+
+char* PutField(char* at, int value, int digits, char separator) {
+  at = PutDigits(at, value, digits);
+  *at = separator;
+  return at + 1;
+}
+
+constexpr FILETIME kTicksPerDay = 86'400 * platform::kTicksPerSecond;
+
+// "YYYY/MM/DD_" of the local day `day` (days since 1601). A listing shows many times of few
+// days, so the calendar is asked once per day rather than once per time.
+const std::string& DayText(FILETIME day) {
+  thread_local FILETIME cached_day = ~FILETIME{0};
+  thread_local std::string text;
+  if (day != cached_day) {
+    platform::CalendarTime fields;
+    platform::FileTimeToCalendar(day * kTicksPerDay, fields);
+    char buffer[16];
+    // Years past 9999 (up to 30828) take a fifth digit.
+    char* at = PutField(buffer, fields.year, fields.year > 9999 ? 5 : 4, '/');
+    at = PutField(at, fields.month, 2, '/');
+    at = PutField(at, fields.day, 2, '_');
+    text.assign(buffer, at);
+    cached_day = day;
+  }
+  return text;
+}
+
+}  // namespace
+
+// std::to_chars is exact and knows no locale, as the classic stream's fixed notation.
 std::string bytestring(std::int64_t size) {
   static constexpr const char* kUnits[] = {"Byte", "KiB", "MiB", "GiB", "TiB",
                                            "PiB",  "EiB", "ZiB", "YiB"};
@@ -12,21 +50,23 @@ std::string bytestring(std::int64_t size) {
     value *= 0.0009765625;
     ++unit;
   }
-  std::ostringstream text;
-  text.setf(std::ios::fixed);
-  text.precision(2);
-  text << value << kUnits[unit];
-  return text.str();
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  return std::string(text, end) + kUnits[unit];
 }
 
 std::string filetimestr(const FILETIME& t) {
   FILETIME local;
-  platform::CalendarTime fields;
-  if (!platform::UtcToLocalFileTime(t, local) || !platform::FileTimeToCalendar(local, fields)) {
-    return "";
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d_%02d:%02d:%02d.%03d", fields.year, fields.month,
-                fields.day, fields.hour, fields.minute, fields.second, fields.millisecond);
+  if (!platform::UtcToLocalFileTime(t, local)) return "";
+  const FILETIME day = local / kTicksPerDay;
+  const FILETIME milliseconds = local % kTicksPerDay / platform::kTicksPerMillisecond;
+  const auto seconds = static_cast<int>(milliseconds / 1000);
+  char clock[16];
+  char* at = PutField(clock, seconds / 3600, 2, ':');
+  at = PutField(at, seconds / 60 % 60, 2, ':');
+  at = PutField(at, seconds % 60, 2, '.');
+  at = PutDigits(at, static_cast<int>(milliseconds % 1000), 3);
+  std::string text = DayText(day);
+  text.append(clock, at);
   return text;
 }

@@ -4,7 +4,8 @@
 // ordinary maps alongside, folders before their content as the walk makes them: the packed path
 // maps must give what they give, and each item must be named through the parent's entry as it
 // stood when the item was made. Then the display paths go through the parent and Vault Store
-// helpers, whose results must stay parts of the path they were given.
+// helpers, whose results must stay parts of the path they were given. The listing reader, which
+// reads a reply's text without JSON values, must give what the JSON values give, item for item.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "diff/remote/remote_paths.h"
 #include "diff/remote/vault_store.h"
 #include "diff/select/target.h"
+#include "tests/diff/remote/listing_outcome.h"
 #include "tests/diff/remote/remote_maps.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -78,9 +80,10 @@ std::vector<const KumuloFileItem*> InOrderMade(const std::vector<KumuloFileItem>
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  Check(ReaderOutcome(text) == JsonValuesOutcome(text));
   RemotePaths paths;
-  const std::shared_ptr<jsonitem> reply =
-      jsonitem::Create(std::string(reinterpret_cast<const char*>(data), size));
+  const std::shared_ptr<jsonitem> reply = jsonitem::Create(text);
   json_array* entries = ListingEntries(*reply);
   if (!entries) return 0;
   std::vector<KumuloFileItem> items;

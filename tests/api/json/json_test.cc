@@ -126,6 +126,21 @@ TEST(JsonTree, ManyMembersKeepKeyOrderAndTheLastOfARepeatedKey) {
   EXPECT_EQ(Dump(jsonitem::Create(text)), expected + "}");
 }
 
+// Long arrays are made in batches while they are read: every element of every kind stays in its
+// place, also in an array inside another, and a long array cut short is still no reply.
+TEST(JsonTree, LongArraysKeepEveryElementInItsPlace) {
+  const char* kinds[] = {"7", R"("s")", "true", "null", R"({"k": [1]})", "[[]]", "-2.5"};
+  std::string text = "[", expected = "[";
+  for (int i = 0; i < 20000; ++i) {
+    text += std::string(i ? ", " : "") + kinds[i % 7];
+    expected += std::string(i ? "," : "") +
+                (i % 7 == 4 ? "{k:[1]}" : i % 7 == 1 ? "\"s\"" : i % 7 == 5 ? "[[]]" : kinds[i % 7]);
+  }
+  EXPECT_EQ(Dump(jsonitem::Create(text + "]")), expected + "]");
+  EXPECT_EQ(Dump(jsonitem::Create("[" + text + "], 1]")), "[" + expected + "],1]");
+  EXPECT_EQ(ReadJsonBody({text.begin(), text.end()}), nullptr);
+}
+
 TEST(JsonTree, WellFormedTextsInAnySpacing) {
   const struct {
     const char* text;

@@ -138,15 +138,20 @@ TEST_F(KumuloServerTest, PlainListingsAreCachedForTheRunAndDeepOnesAreNot) {
   EXPECT_EQ(store->listings().size(), 9u);
 }
 
+// A reply whose text is cut short fails as a request that got no reply does.
 TEST_F(KumuloServerTest, AFailedListingIsAskedForAgainThreeTimes) {
+  const std::string cut = R"({"result": {"items": [{"name": "a", "path": "/bg==", "mtime": 1})";
   const struct {
-    int failures;
+    Fault fault;
     std::size_t retries;
     bool listed;
-  } cases[] = {{2, 2, true}, {4, 3, false}};
+  } cases[] = {{Fault::Failing(2), 2, true},
+               {Fault::Failing(4), 3, false},
+               {Fault::Replying(cut, 2), 2, true},
+               {Fault::Replying(cut, 4), 3, false}};
   for (const auto& c : cases) {
     SetUp();
-    store->FailListing("", Fault::Failing(c.failures));
+    store->FailListing("", c.fault);
     const RootListing listing = ListRoot();
     EXPECT_EQ(listing.retries, c.retries);
     EXPECT_EQ(listing.items.size(), c.listed ? 4u : 0u);

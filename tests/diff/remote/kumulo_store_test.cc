@@ -63,7 +63,7 @@ TEST_F(KumuloStoreTest, AListingIsAReplyOrSaysWhetherAnotherAttemptMayGetOne) {
       {"[]", Outcome::replied, 200},
       {R"([{"body": "<html></html>"}])", Outcome::replied, 200},  // the walk judges the reply
       {R"([{"status": 503}])", Outcome::again, 503},
-      {R"([{"content_length": 30}])", Outcome::again, 200},  // cut short
+      {R"([{"content_length": 30}])", Outcome::replied, 200},  // its text cut short
       {R"([{"status": 404}])", Outcome::refused, 404},
       {R"([{"status": 302}])", Outcome::refused, 302},
       {R"([{"status": 401}])", Outcome::refused, 401},
@@ -74,7 +74,7 @@ TEST_F(KumuloStoreTest, AListingIsAReplyOrSaysWhetherAnotherAttemptMayGetOne) {
     const RemoteStore::Listing listing = ListRoot();
     EXPECT_EQ(listing.outcome, c.outcome);
     EXPECT_EQ(listing.status, c.status);
-    EXPECT_EQ(listing.reply != nullptr, c.outcome == Outcome::replied);
+    EXPECT_EQ(!listing.body.empty(), c.outcome == Outcome::replied);
   }
 }
 

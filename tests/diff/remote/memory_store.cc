@@ -33,6 +33,8 @@ std::string JsonText(const std::string& utf8) {
   return text + "\"";
 }
 
+std::vector<char> Body(const std::string& text) { return {text.begin(), text.end()}; }
+
 // Consumes one fault of a rule: true while the rule still acts.
 template <class Fault>
 const Fault* Consume(std::map<std::string, Fault>& faults, const std::string& names) {
@@ -143,16 +145,16 @@ RemoteStore::Listing MemoryStore::List(const std::string& path, bool deep) {
   listings_.push_back(names + (deep ? " deep" : ""));
   if (const ListingFault* fault = Consume(listing_faults_, names)) {
     if (fault->outcome != Listing::Outcome::replied)
-      return {fault->outcome, nullptr, fault->status};
-    return {Listing::Outcome::replied, jsonitem::Create(fault->body), 200};
+      return {fault->outcome, {}, fault->status};
+    return {Listing::Outcome::replied, Body(fault->body), 200};
   }
-  if (!folder || !folder->folder) return {Listing::Outcome::refused, nullptr, 404};
+  if (!folder || !folder->folder) return {Listing::Outcome::refused, {}, 404};
   std::vector<std::string> entries;
   AppendEntries(*folder, deep, entries);
   if (reverse_) std::reverse(entries.begin(), entries.end());
   std::string body = "{\"result\": {\"items\": [";
   for (std::size_t i = 0; i < entries.size(); ++i) body += (i ? ", " : "") + entries[i];
-  return {Listing::Outcome::replied, jsonitem::Create(body + "]}}"), 200};
+  return {Listing::Outcome::replied, Body(body + "]}}"), 200};
 }
 
 const MemoryStore::Node* MemoryStore::FindById(const std::string& file_id) const {

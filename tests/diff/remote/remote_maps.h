@@ -13,5 +13,5 @@ inline KumuloFileItem ItemFromJson(const std::string& text) {
   const std::shared_ptr<jsonitem> entry = jsonitem::Create(text);
   const auto* object = dynamic_cast<const json_object*>(entry.get());
   if (!object) throw std::invalid_argument("not a JSON object: " + text);
-  return KumuloFileItem(*object);
+  return KumuloFileItem(JsonListingEntry(*object));
 }

@@ -23,6 +23,36 @@ TEST(Filetimestr, ShowsLocalTimeToTheMillisecond) {
   EXPECT_EQ(filetimestr(kMoment), "2014/03/05_07:08:09.012");
 }
 
+// Times of other days in between, and back, each show their own day: the day's text that is
+// kept from one time to the next must never show for another day.
+TEST(Filetimestr, ShowsEachTimesOwnDayWhateverCameBefore) {
+  TzScope zone("UTC0");
+  const std::pair<FILETIME, const char*> cases[] = {
+      {kMoment, "2014/03/05_07:08:09.012"},
+      {130385376000000000, "2014/03/06_00:00:00.000"},
+      {130385375999990000, "2014/03/05_23:59:59.999"},
+      {131012639999990000, "2016/02/29_23:59:59.999"},
+      {0, "1601/01/01_00:00:00.000"},
+      {INT64_MAX, "30828/09/14_02:48:05.477"},
+      {kMoment, "2014/03/05_07:08:09.012"},
+  };
+  for (const auto& [time, text] : cases) EXPECT_EQ(filetimestr(time), text) << time;
+}
+
+// A change of TZ within the process shows in the next time.
+TEST(Filetimestr, FollowsAChangeOfTheZone) {
+  {
+    TzScope zone("UTC0");
+    EXPECT_EQ(filetimestr(kMoment), "2014/03/05_07:08:09.012");
+  }
+  {
+    TzScope zone("<+0530>-5:30");
+    EXPECT_EQ(filetimestr(kMoment), "2014/03/05_12:38:09.012");
+  }
+  TzScope zone("<-10>10");
+  EXPECT_EQ(filetimestr(kMoment), "2014/03/04_21:08:09.012");
+}
+
 TEST(Filetimestr, UsesTheOffsetInForceAtTheTimeOfTheRun) {
   // In this zone March 5 is winter time (+1 h), but the offset of today applies to every moment.
   TzScope zone("CET-1CEST,M3.5.0,M10.5.0/3");

@@ -1,0 +1,313 @@
+#include "diff/remote/listing_scan.h"
+
+#include <cstring>
+
+#include "platform/utf8.h"
+
+namespace {
+
+// Steps through well-formed JSON. Every Read and Skip returns false where the text is not
+// well-formed JSON or is declined; the scan then ends without further reading.
+class Scanner {
+ public:
+  Scanner(std::string_view text, std::size_t at)
+      : begin_(text.data()), at_(text.data() + at), end_(text.data() + text.size()) {}
+
+  std::size_t offset() const { return static_cast<std::size_t>(at_ - begin_); }
+  bool AtEnd() {
+    SkipWhitespace();
+    return at_ == end_;
+  }
+  bool Peek(char c) {
+    SkipWhitespace();
+    return at_ != end_ && *at_ == c;
+  }
+  bool Take(char c) {
+    if (!Peek(c)) return false;
+    ++at_;
+    return true;
+  }
+
+  // The members of the object that begins here: `member(key)` reads each value.
+  template <class ReadValue>
+  bool ReadObject(ReadValue&& member) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      std::string_view key;
+      if (!ReadKey(key) || !member(key)) return false;
+    } while (Take(','));
+    return Take('}');
+  }
+
+  // A string's bytes between its quotes, as they are; `escaped` when they hold a backslash.
+  bool ReadString(std::string_view& bytes, bool& escaped);
+  // A number's text.
+  bool ReadNumber(std::string_view& text);
+  // Any value, however deeply nested (with a stack of its own, not by recursion); `type` is its
+  // kind as jsonitem::type codes it.
+  bool SkipValue(int& type);
+  bool SkipValue() {
+    int type;
+    return SkipValue(type);
+  }
+
+ private:
+  bool ReadKey(std::string_view& key);
+  bool SkipKey() {
+    std::string_view key;
+    return ReadKey(key);
+  }
+  bool SkipScalar(int& type);
+  bool SkipLiteral(const char* word);
+  void SkipDigits() {
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+  }
+  bool SkipSomeDigits() {
+    const char* first = at_;
+    SkipDigits();
+    return at_ != first;
+  }
+  void SkipWhitespace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+  }
+
+  const char* begin_;
+  const char* at_;
+  const char* end_;
+};
+
+// A backslash takes the character after it, as the library's reader reads strings.
+bool Scanner::ReadString(std::string_view& bytes, bool& escaped) {
+  if (!Take('"')) return false;
+  const char* from = at_;
+  escaped = false;
+  const char* quote = static_cast<const char*>(std::memchr(from, '"', end_ - from));
+  while (quote != nullptr) {
+    const auto* backslash = static_cast<const char*>(std::memchr(from, '\\', quote - from));
+    if (backslash == nullptr) break;
+    escaped = true;
+    from = backslash + 2;
+    if (from > quote) quote = static_cast<const char*>(std::memchr(from, '"', end_ - from));
+  }
+  if (quote == nullptr) return false;
+  bytes = {at_, static_cast<std::size_t>(quote - at_)};
+  at_ = quote + 1;
+  return true;
+}
+
+// The library's reader reads a key's bytes up to the next quote, escapes included: only a key
+// without a backslash reads the same in both.
+bool Scanner::ReadKey(std::string_view& key) {
+  bool escaped;
+  return ReadString(key, escaped) && !escaped && Take(':');
+}
+
+bool Scanner::ReadNumber(std::string_view& text) {
+  SkipWhitespace();
+  const char* start = at_;
+  if (at_ != end_ && *at_ == '-') ++at_;
+  if (at_ == end_ || *at_ < '0' || *at_ > '9') return false;
+  if (*at_++ != '0') SkipDigits();
+  if (at_ != end_ && *at_ == '.') {
+    ++at_;
+    if (!SkipSomeDigits()) return false;
+  }
+  if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+    ++at_;
+    if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+    if (!SkipSomeDigits()) return false;
+  }
+  text = {start, static_cast<std::size_t>(at_ - start)};
+  return true;
+}
+
+bool Scanner::SkipLiteral(const char* word) {
+  const std::size_t length = std::strlen(word);
+  if (static_cast<std::size_t>(end_ - at_) < length || std::memcmp(at_, word, length) != 0) {
+    return false;
+  }
+  at_ += length;
+  return true;
+}
+
+bool Scanner::SkipScalar(int& type) {
+  std::string_view text;
+  bool escaped;
+  if (Peek('"')) {
+    type = 1;
+    return ReadString(text, escaped);
+  }
+  if (SkipLiteral("true") || SkipLiteral("false")) {
+    type = 3;
+    return true;
+  }
+  if (SkipLiteral("null")) {
+    type = 0;
+    return true;
+  }
+  type = 2;
+  return ReadNumber(text);
+}
+
+bool Scanner::SkipValue(int& type) {
+  std::string open;  // the closing character of each container open within the value
+  type = Peek('{') || Peek('[') ? 4 : 0;
+  for (;;) {
+    if (Peek('{') || Peek('[')) {
+      open.push_back(*at_++ == '{' ? '}' : ']');
+      if (!Take(open.back())) {
+        if (open.back() == '}' && !SkipKey()) return false;
+        continue;  // to the container's first value
+      }
+      open.pop_back();
+    } else if (int scalar; !SkipScalar(scalar)) {
+      return false;
+    } else if (open.empty()) {
+      type = scalar;
+    }
+    // After a value: the containers it ends, then the next member of the innermost open one.
+    while (!open.empty() && Take(open.back())) open.pop_back();
+    if (open.empty()) return true;
+    if (!Take(',') || (open.back() == '}' && !SkipKey())) return false;
+  }
+}
+
+// Which of kEntryKeys `key` is; -1 for any other key.
+int EntryKeyIndex(std::string_view key) {
+  for (int i = 0; i < kEntryMembers; ++i) {
+    if (key == kEntryKeys[i]) return i;
+  }
+  return -1;
+}
+
+bool ReadItems(Scanner& scanner, std::string_view text, std::vector<std::size_t>& entries) {
+  if (!scanner.Take('[')) return false;
+  if (scanner.Take(']')) return true;
+  ScannedEntry entry;
+  do {
+    if (!scanner.Peek('{')) return false;
+    std::size_t at = scanner.offset();
+    entries.push_back(at);
+    if (!entry.Read(text, at)) return false;
+    scanner = Scanner(text, at);
+  } while (scanner.Take(','));
+  return scanner.Take(']');
+}
+
+// Reads the object under `key` with `read`, declining a key read twice.
+template <class Read>
+bool ReadOnce(bool& seen, Read&& read) {
+  if (seen) return false;
+  seen = true;
+  return read();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::size_t>> FindListingEntries(std::string_view text) {
+  Scanner scanner(text, 0);
+  std::vector<std::size_t> entries;
+  bool result = false, items = false;
+  const bool read = scanner.ReadObject([&](std::string_view key) {
+    if (key != "result") return scanner.SkipValue();
+    return ReadOnce(result, [&] {
+      return scanner.ReadObject([&](std::string_view key) {
+        if (key != "items") return scanner.SkipValue();
+        return ReadOnce(items, [&] { return ReadItems(scanner, text, entries); });
+      });
+    });
+  });
+  if (!read || !items || !scanner.AtEnd()) return std::nullopt;
+  return entries;
+}
+
+bool ScannedEntry::Read(std::string_view text, std::size_t& at) {
+  Scanner scanner(text, at);
+  for (Member& member : members_) member = Member();
+  bool seen[kEntryMembers] = {};
+  const bool read = scanner.ReadObject([&](std::string_view key) {
+    const int index = EntryKeyIndex(key);
+    if (index < 0) return scanner.SkipValue();
+    if (seen[index]) return false;
+    seen[index] = true;
+    Member& member = members_[index];
+    if (scanner.Peek('"')) {
+      member.type = 1;
+      return scanner.ReadString(member.text, member.escaped);
+    }
+    const std::size_t start = scanner.offset();  // Peek stepped over the whitespace
+    if (!scanner.SkipValue(member.type)) return false;
+    if (member.type == 2) member.text = text.substr(start, scanner.offset() - start);
+    return true;
+  });
+  at = scanner.offset();
+  return read;
+}
+
+namespace {
+
+// Every integer of up to 15 decimal digits is exact in a double.
+constexpr std::size_t kExactDigits = 15;
+
+bool IsShortNatural(std::string_view text) {
+  if (text.empty() || text.size() > kExactDigits) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Well-formed UTF-8 converts to wide text and back unchanged.
+bool IsWellFormedUtf8(std::string_view bytes) {
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto end = p + bytes.size();
+  while (p != end) {
+    char32_t code;
+    if (*p < 0x80) {
+      ++p;
+    } else if (!platform::DecodeUtf8(p, end, code)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The library's own reading of a scalar's text: the few strings with escapes and the numbers that
+// are not short whole numbers are read exactly as its reader reads them inside a reply.
+std::shared_ptr<jsonitem> LibraryReading(std::string_view text) {
+  return jsonitem::Create(std::string(text));
+}
+
+}  // namespace
+
+std::wstring ScannedEntry::Text(EntryMember name) const {
+  const Member& member = Value(name);
+  if (member.type != 1) return {};
+  if (!member.escaped) return UTF8toWideChar(std::string(member.text));
+  return LibraryReading("\"" + std::string(member.text) + '"')->GetString();
+}
+
+std::string ScannedEntry::Utf8(EntryMember name) const {
+  const Member& member = Value(name);
+  if (member.type == 1 && !member.escaped && IsWellFormedUtf8(member.text)) {
+    return std::string(member.text);
+  }
+  return ListingEntry::Utf8(name);
+}
+
+std::int64_t ScannedEntry::Integer(EntryMember name) const {
+  const Member& member = Value(name);
+  if (member.type != 2) return 0;
+  if (!IsShortNatural(member.text)) return LibraryReading(member.text)->GetInteger();
+  std::int64_t value = 0;
+  for (const char c : member.text) value = value * 10 + (c - '0');
+  return value;
+}
+
+double ScannedEntry::Number(EntryMember name) const {
+  const Member& member = Value(name);
+  if (member.type != 2) return 0.0;
+  if (!IsShortNatural(member.text)) return LibraryReading(member.text)->GetDouble();
+  return static_cast<double>(Integer(name));
+}
