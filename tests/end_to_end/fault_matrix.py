@@ -9,7 +9,8 @@ nothing the run did not check. A run that outlasts its time bound counts as a ha
 
 prints one line per run (case, mode, outcome, exit code, seconds) and the totals. KUMULODIFF is
 a build of the program whose pauses last milliseconds and whose connections give up after two
-seconds of silence (fault_matrix/short_timings_main.cc)."""
+seconds of silence, and which connects to the port of KUMULODIFF_TEST_PORT
+(test_programs/short_timings_main.cc)."""
 import base64
 import json
 import os
@@ -236,7 +237,7 @@ class FaultMatrixTest(unittest.TestCase):
         cls.service = cls.enterClassContext(LocalService())
         cls.local = class_scratch(cls, "kumulo-faults-")
         plant(os.path.join(cls.local, "tree"), os.path.join(cls.service.root, VAULT, "tree"))
-        cls.runner = SignedInRun(cls)
+        cls.runner = SignedInRun(cls, cls.service)
         cls.modes = {"list": ("list", "/tree/", "/r", "/hash", "sha256"),
                      "diff": ("diff", os.path.join(cls.local, "tree/"), "/tree/", "/r", "/hash",
                               "sha256")}
