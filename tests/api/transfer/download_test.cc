@@ -553,9 +553,11 @@ TEST_F(Download, ASlowButSteadyLinkFinishesAndATrickleIsAbandoned) {
   EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::timed_out);
 }
 
+// The idle limit leaves room for a loaded machine (tests run side by side, under sanitizers)
+// between one download and the next.
 TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
   ClientSettings settings = QuickSettings();
-  settings.download_timings.pool_idle = 300ms;
+  settings.download_timings.pool_idle = 1s;
   UseSettings(settings);
   const std::string pair = AddFile("pair.bin", kRange + 1), one = AddFile("one.bin", kOneRangeFile);
   service.SetFaults(FirstRangeAfterTheSecond());
@@ -569,7 +571,7 @@ TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
   ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kOneRangeFile));
   EXPECT_EQ(Connections(FileRequests(before)), first);
 
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1500ms);
   before = service.Requests().size();
   ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kOneRangeFile));
   EXPECT_GT(*Connections(FileRequests(before)).begin(), *first.rbegin());
