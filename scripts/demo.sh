@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-scripts/build.sh
+# The program and the library; the tests and the benchmarks are left for scripts/test.sh.
+scripts/build.sh kumulodiff
 settings=$repo/build/kumulo_settings.json
 setting() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$settings" "$1"; }
 

@@ -24,8 +24,8 @@ if [ "$sanitizers" = thread ]; then
   # remote store and the remote digests, the list and diff modes' digests of both sides, and whole
   # runs of the program (prepare on a thread of its own) in every mode.
   threaded='^((HashFilter|LocalList|FileHash|Signal|HttpsClientThreads|HttpsClientControls|Engine|Download|DownloadSettings|KumuloStoreTest|RemoteHashTest|RemoteListTest|KumulodiffTest|DiffModeTest)\.|(startup|list_mode|diff_mode)_end_to_end$)'
-  cmake --build "$dir" --target kumulodiff api_tests diff_tests api_service_tests remote_tests \
-    diff_service_tests
+  cmake --build "$dir" --target kumulodiff_test_port api_tests diff_tests api_service_tests \
+    remote_tests diff_service_tests
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -R "$threaded"
 else
   cmake --build "$dir"

@@ -40,7 +40,7 @@ class BadInputTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.service = cls.enterClassContext(LocalService())
-        cls.runner = SignedInRun(cls)
+        cls.runner = SignedInRun(cls, cls.service)
         cls.local = class_scratch(cls, "kumulo-bad-")
 
     def tearDown(self):

@@ -1,22 +1,33 @@
-"""End-to-end tests of KumuloDiff's command line: the built program run with argument lists."""
+"""End-to-end tests of KumuloDiff's command line: the program's test build run with argument
+lists, connecting to a port where nothing answers."""
 import os
 import subprocess
 import unittest
+
+from closed_port import closed_port
 
 PROGRAM = os.environ.get("KUMULODIFF", "kumulodiff")
 VERSION_LINE = "KumuloDiff version 1.0.0.6\n\n"
 CONNECT_FAILURE = "cannot connect to localhost:"
 
 
+ENVIRONMENT = {}  # of every run, from setUpModule on
+
+
+def setUpModule():
+    port = unittest.enterModuleContext(closed_port())
+    ENVIRONMENT.update(os.environ, TZ="UTC0", KUMULODIFF_TEST_PORT=str(port))
+
+
 def run(*args):
     result = subprocess.run([PROGRAM, *args], capture_output=True, stdin=subprocess.DEVNULL,
-                            env={**os.environ, "TZ": "UTC0"})
+                            env=ENVIRONMENT)
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
 def run_past_command_line(test, *args):
-    """Runs a complete command line while no service listens (the test holds the service port):
-    the run goes on to connect, which ends it with status 2. Returns (stdout, the echoes)."""
+    """Runs a complete command line: the run goes on to connect, to the closed port, which ends it
+    with status 2. Returns (stdout, the echoes)."""
     code, out, err = run(*args)
     test.assertEqual(code, 2, err)
     test.assertIn(CONNECT_FAILURE, err)

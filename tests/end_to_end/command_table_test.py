@@ -46,7 +46,7 @@ class CommandTableTest(unittest.TestCase):
         plant(cls.docs, {**BOTH, **LOCAL_ONLY})
         remote = dict(BOTH, **{"content.txt": "abd"})  # the same size and time, not the content
         plant(os.path.join(cls.service.root, VAULT, "docs"), remote)
-        cls.runner = SignedInRun(cls)
+        cls.runner = SignedInRun(cls, cls.service)
 
     def test_command_lines(self):
         docs = self.docs + "/"
@@ -158,7 +158,7 @@ class CommandTableTest(unittest.TestCase):
                 # The lines hold a local name's bytes as they are: read as bytes.
                 result = subprocess.run([PROGRAM, mode, target, "/r", "/hash", tool[:-3], "/sum",
                                          "-q"], capture_output=True, cwd=self.runner.cwd,
-                                        timeout=300)
+                                        env=self.runner.environment, timeout=300)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 expected = len(BOTH) + (len(LOCAL_ONLY) if mode == "local" else 0)
                 self.assertEqual(result.stdout.count(b"\n"), expected, result.stdout)

@@ -58,7 +58,7 @@ class DiffModeTest(unittest.TestCase):
         os.symlink("/proc/self/mem", os.path.join(faults, "mem"))
         for name, content in [("a.txt", "a"), ("b.txt", "b"), ("mem", "")]:
             write(os.path.join(cls.service.root, VAULT, "faults", name), content)
-        cls.runner = SignedInRun(cls)
+        cls.runner = SignedInRun(cls, cls.service)
 
     def diff(self, local, remote, *switches):
         return self.runner.run("diff", os.path.join(self.local, local), remote, *switches)

@@ -3,20 +3,24 @@ files and a folder of many small ones that download at the same time, run throug
 program against the local service under each fault of its plan, alone and mixed, on one file or
 on many at once. Every run must end one of two ways: exactly the output and exit code of the
 fault-free run, or exit code 2 with the reason on standard error and an output that claims
-nothing the run did not check. A run that outlasts its time bound counts as a hang.
+nothing the run did not check. A run that outlasts its time bound counts as a hang. The cases
+run side by side on a few services, each with an account of its own that holds the same tree.
 
     python3 fault_matrix.py   (with KUMULODIFF, KUMULO_SETTINGS and PYTHONPATH set as ctest does)
 
 prints one line per run (case, mode, outcome, exit code, seconds) and the totals. KUMULODIFF is
 a build of the program whose pauses last milliseconds and whose connections give up after two
-seconds of silence (fault_matrix/short_timings_main.cc)."""
+seconds of silence, and which connects to the port of KUMULODIFF_TEST_PORT
+(test_programs/short_timings_main.cc)."""
 import base64
 import json
 import os
 import re
+import queue
 import subprocess
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from local_service import LocalService, SignedInRun, class_scratch
 
@@ -33,6 +37,9 @@ SIZES = {"empty.bin": 0, "one.bin": 1, "sub/below.bin": 4 * MIB - 1, "sub/above.
 DIFFERS = "sub/differs.bin"
 RUN_SECONDS = 120  # the time bound of each run
 STALL_SECONDS = 6  # three times the short build's receive time-out
+# Services that run cases side by side. Most of a case's time is spent waiting (stalls, time-outs,
+# retries), so more of them than there are processors shortens the matrix.
+ACCOUNTS = 3
 
 
 def encoded(name):
@@ -189,17 +196,34 @@ def write_random(path, size, mtime):
     os.utime(path, (mtime, mtime))
 
 
-def plant(local, remote):
-    """The same files on both sides (hard links: the account shares the local tree's bytes),
-    and one pair that differs only in its bytes."""
+def write_differs(root, content):
+    with open(os.path.join(root, DIFFERS), "wb") as stream:
+        stream.write(content)
+    os.utime(os.path.join(root, DIFFERS), (JAN_15, JAN_15))
+
+
+def date_folders(root):
+    """Every folder gets the files' time, so that the folders of every account compare the same
+    with the local ones however much later the account was filled."""
+    for folder, _, _ in os.walk(root):
+        os.utime(folder, (JAN_15, JAN_15))
+
+
+def plant_local(local):
     for name, size in SIZES.items():
         write_random(os.path.join(local, name), size, JAN_15)
+    write_differs(local, b"ab")
+    date_folders(local)
+
+
+def plant_remote(local, remote):
+    """The local tree's files (hard links: every account shares the local tree's bytes), and the
+    pair that differs only in its bytes."""
+    for name in SIZES:
         os.makedirs(os.path.dirname(os.path.join(remote, name)), exist_ok=True)
         os.link(os.path.join(local, name), os.path.join(remote, name))
-    for root, content in ((local, b"ab"), (remote, b"ba")):
-        with open(os.path.join(root, DIFFERS), "wb") as stream:
-            stream.write(content)
-        os.utime(os.path.join(root, DIFFERS), (JAN_15, JAN_15))
+    write_differs(remote, b"ba")
+    date_folders(remote)
 
 
 def lines_of_less_checked(clean, out):
@@ -230,16 +254,16 @@ def verdict(clean, code, out, err):
     return "WRONG"
 
 
-class FaultMatrixTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.service = cls.enterClassContext(LocalService())
-        cls.local = class_scratch(cls, "kumulo-faults-")
-        plant(os.path.join(cls.local, "tree"), os.path.join(cls.service.root, VAULT, "tree"))
-        cls.runner = SignedInRun(cls)
-        cls.modes = {"list": ("list", "/tree/", "/r", "/hash", "sha256"),
-                     "diff": ("diff", os.path.join(cls.local, "tree/"), "/tree/", "/r", "/hash",
-                              "sha256")}
+class Account:
+    """A service of its own whose account holds the tree, and a working directory signed in to
+    it; one case at a time runs on it."""
+
+    def __init__(self, test_case, local):
+        self.service = test_case.enterClassContext(LocalService())
+        plant_remote(local, os.path.join(self.service.root, VAULT, "tree"))
+        self.runner = SignedInRun(test_case, self.service)
+        self.modes = {"list": ("list", "/tree/", "/r", "/hash", "sha256"),
+                      "diff": ("diff", local + "/", "/tree/", "/r", "/hash", "sha256")}
 
     def run_mode(self, mode):
         start = time.monotonic()
@@ -260,35 +284,61 @@ class FaultMatrixTest(unittest.TestCase):
             time.sleep(0.1)
         return self.service.faults_acted() > acted_before
 
+    def run_case(self, clean, case, rules, expected):
+        """Both modes under the case's plan: (rows of the matrix, what went unexpectedly)."""
+        rows, unexpected = [], []
+        for mode in self.modes:
+            self.service.set_faults(rules)  # a plan read again counts from the start
+            acted_before = self.service.faults_acted()
+            requests_before = len(self.service.requests())
+            code, out, err, seconds = self.run_mode(mode)
+            outcome = verdict(clean[mode], code, out, err) if code is not None else "WRONG"
+            rows.append((case, mode, outcome, code, seconds))
+            if outcome == "WRONG" or (expected and outcome != expected):
+                unexpected.append(f"{case} / {mode}: {outcome}, exit {code}, expected "
+                                  f"{expected or 'either'}\n{out}{err[-2000:]}")
+            if rules and not self.plan_acted_since(acted_before, requests_before, rules):
+                unexpected.append(f"{case} / {mode}: the fault plan never acted")
+        self.service.set_faults([])
+        return rows, unexpected
+
+
+class FaultMatrixTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        local = os.path.join(class_scratch(cls, "kumulo-faults-"), "tree")
+        plant_local(local)
+        cls.accounts = [Account(cls, local) for _ in range(ACCOUNTS)]
+
     def test_every_fault_ends_exact_or_as_a_clear_failure(self):
-        clean = {mode: self.run_mode(mode)[:2] for mode in self.modes}
+        first = self.accounts[0]
+        clean = {mode: first.run_mode(mode)[:2] for mode in first.modes}
         self.assertEqual(clean["diff"][0], 12, "the fault-free diff finds the one pair that differs")
         self.assertEqual(clean["list"][0], 0)
-        rows, unexpected = [], []
-        for case, rules, expected in CASES:
-            for mode in self.modes:
-                self.service.set_faults(rules)  # a plan read again counts from the start
-                acted_before = self.service.faults_acted()
-                requests_before = len(self.service.requests())
-                code, out, err, seconds = self.run_mode(mode)
-                outcome = verdict(clean[mode], code, out, err) if code is not None else "WRONG"
-                rows.append((case, mode, outcome, code, seconds))
-                if outcome == "WRONG" or (expected and outcome != expected):
-                    unexpected.append(f"{case} / {mode}: {outcome}, exit {code}, expected "
-                                      f"{expected or 'either'}\n{out}{err[-2000:]}")
-                if rules and not self.plan_acted_since(acted_before, requests_before, rules):
-                    unexpected.append(f"{case} / {mode}: the fault plan never acted")
-        self.service.set_faults([])
-        print_matrix(rows)
-        self.assertEqual(unexpected, [])
+        idle = queue.Queue()
+        for account in self.accounts:
+            idle.put(account)
+
+        def run_on_an_idle_account(case):
+            account = idle.get()
+            try:
+                return account.run_case(clean, *case)
+            finally:
+                idle.put(account)
+
+        with ThreadPoolExecutor(ACCOUNTS) as pool:
+            results = list(pool.map(run_on_an_idle_account, CASES))
+        print_matrix([row for rows, _ in results for row in rows])
+        self.assertEqual([line for _, lines in results for line in lines], [])
 
     def test_files_that_fail_for_good_leave_the_others_whole(self):
         """Two of the many files fail for good while the others download beside them: only those
         two lose their digests, each with its reason, and every other line is the clean one."""
-        clean = self.run_mode("list")[1]
-        self.service.set_faults([on(MANY_3, status=404), on(MANY_17, status=503)])
-        code, out, err, _ = self.run_mode("list")
-        self.service.set_faults([])
+        account = self.accounts[0]
+        clean = account.run_mode("list")[1]
+        account.service.set_faults([on(MANY_3, status=404), on(MANY_17, status=503)])
+        code, out, err, _ = account.run_mode("list")
+        account.service.set_faults([])
         expected = re.sub(r"(many\\f(03|17)\.bin)\nSHA256:[0-9a-f]+\n", r"\1", clean)
         self.assertNotEqual(expected, clean)
         self.assertEqual((code, out), (2, expected), err[-2000:])

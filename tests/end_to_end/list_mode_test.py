@@ -41,7 +41,7 @@ class ListModeTest(unittest.TestCase):
         write(os.path.join(root, "Archive", "old.txt"), "old")
         write(os.path.join(root, ".mounts.json"),
               '{"Photos": "%%%HOME%%%/Kumulo/Photos", "Archive": "/mnt/elsewhere"}')
-        cls.runner = SignedInRun(cls)
+        cls.runner = SignedInRun(cls, cls.service)
 
     def test_listings(self):
         docs_tree = "B.txt\nCafé\\\nCafé\\写真.jpg\na.txt\nsub\\\nsub\\x.txt\n😀 smile.txt\n"
@@ -200,7 +200,7 @@ class LargeTreeTest(unittest.TestCase):
             os.makedirs(os.path.join(big, f"d{folder:02d}"))
             for file in range(1000):
                 open(os.path.join(big, f"d{folder:02d}", f"f{file:03d}é"), "w").close()
-        cls.runner = SignedInRun(cls)
+        cls.runner = SignedInRun(cls, cls.service)
 
     def test_every_entry_is_listed_in_order(self):
         seen = len(self.service.requests())

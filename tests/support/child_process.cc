@@ -20,26 +20,31 @@ void Redirect(const char* path, int flags, int target) {
 
 }  // namespace
 
-pid_t StartChild(const std::vector<std::string>& args, const ChildStreams& streams) {
+pid_t StartChild(const std::vector<std::string>& args, const ChildSetup& setup) {
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  const std::filesystem::path input = streams.input.empty() ? "/dev/null" : streams.input;
-  const bool shared_output = streams.errors == streams.output;
+  // Made before the fork: the child may not allocate.
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) envp.push_back(*entry);
+  for (const auto& entry : setup.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  const std::filesystem::path input = setup.input.empty() ? "/dev/null" : setup.input;
+  const bool shared_output = setup.errors == setup.output;
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);
-    if (!streams.directory.empty() && chdir(streams.directory.c_str()) != 0) _exit(127);
+    if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) _exit(127);
     Redirect(input.c_str(), O_RDONLY, STDIN_FILENO);
-    Redirect(streams.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    Redirect(setup.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     if (shared_output) {
       if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(127);
     } else {
-      Redirect(streams.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+      Redirect(setup.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (pid < 0) throw std::runtime_error("cannot start " + args[0]);

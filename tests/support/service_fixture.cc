@@ -43,7 +43,11 @@ LocalService::LocalService(const std::string& certificate, int port)
                      "--log",       log_.string(),
                      "--faults",    faults_.string(),
                      "--tokens",    tokens_.string()},
-                    {.directory = {}, .input = {}, .output = output_, .errors = output_});
+                    {.directory = {},
+                     .input = {},
+                     .output = output_,
+                     .errors = output_,
+                     .environment = {}});
   try {
     WaitUntilListening();
   } catch (...) {

@@ -1,8 +1,7 @@
-// Runs the local service on the build's port (or on a free one) for the length of a test, with an
+// Runs the local service on a free port (or on a given one) for the length of a test, with an
 // account root, a request log and a fault plan of its own under a fresh temporary directory.
-//
-// Tests that use it must hold the ctest resource lock "service_port": the port is fixed by the
-// build, so two services cannot run at once.
+// Clients reach it on its port (tests/support/service_clients.h), so that tests in several
+// processes each run services of their own side by side.
 #pragma once
 
 #include <sys/types.h>
@@ -45,7 +44,7 @@ class LocalService {
   // `port`, 0 for a free one, and returns once it reports that it listens. Throws
   // std::runtime_error when it does not start within 30 seconds; the error carries the service's
   // output.
-  explicit LocalService(const std::string& certificate = "server", int port = BuildPort());
+  explicit LocalService(const std::string& certificate = "server", int port = 0);
   // Stops the service (SIGTERM, then SIGKILL after 10 seconds) and deletes the directory.
   ~LocalService();
   LocalService(const LocalService&) = delete;

@@ -28,12 +28,13 @@ WorkingDirectory::WorkingDirectory(const std::filesystem::path& dir)
 
 WorkingDirectory::~WorkingDirectory() { std::filesystem::current_path(saved_); }
 
-std::string ObtainCode() {
+std::string ObtainCode(const LocalService& service) {
   // The service's browser walk prints the code on a line of its own.
   const std::filesystem::path script =
       std::filesystem::path(KUMULO_SERVICE_SCRIPT).parent_path() / "signin.py";
   const std::string command = std::string(KUMULO_PYTHON) + " " + script.string() +
-                              " --url https://localhost:" KUMULO_API_PORT " --cafile " +
+                              " --url https://localhost:" + std::to_string(service.port()) +
+                              " --cafile " +
                               (CertificateDirectory() / "ca.pem").string() +
                               " --settings " KUMULO_SETTINGS_FILE;
   FILE* pipe = popen(command.c_str(), "r");
@@ -47,9 +48,11 @@ std::string ObtainCode() {
   return output;
 }
 
-std::string BrowserAnswer() {
+// The redirect address is the build's, whatever port the service listens on: the program takes
+// the code from it and never connects there.
+std::string BrowserAnswer(const LocalService& service) {
   return "https://localhost:" KUMULO_API_PORT "/v1/oauth2/accessing?authorization_code=" +
-         ObtainCode() + "\n";
+         ObtainCode(service) + "\n";
 }
 
 int CountRequests(const LocalService& service, const std::string& prefix) {

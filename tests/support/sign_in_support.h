@@ -39,10 +39,11 @@ class WorkingDirectory {
   std::filesystem::path saved_;
 };
 
-// Signs in through the service's pages as a browser does and returns the authorization code.
-std::string ObtainCode();
-// The address the browser ends on after signing in, with a fresh code, and a line end.
-std::string BrowserAnswer();
+// Signs in through the pages of `service` as a browser does and returns the authorization code.
+std::string ObtainCode(const LocalService& service);
+// The address the browser ends on after signing in at `service`, with a fresh code, and a line
+// end.
+std::string BrowserAnswer(const LocalService& service);
 // How many logged requests have a target that starts with `prefix`.
 int CountRequests(const LocalService& service, const std::string& prefix);
 

@@ -1,9 +1,13 @@
 // The console sign-in driven through standard input against the service's pages.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "api/auth/token_file.h"
 #include "api/kumulo_api.h"
 #include "api/text.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
 
@@ -40,8 +44,8 @@ class ConsoleSignIn : public testing::Test {
   // Runs the console sign-in with `input` and returns its result and standard output.
   std::pair<int, std::string> Run(const std::string& input) {
     ConsoleCapture console(input);
-    KumuloAPI api;
-    const int result = api.authenticate();
+    const std::unique_ptr<KumuloAPI> api = MakeKumuloAPI(kumulo_test::SettingsFor(service));
+    const int result = api->authenticate();
     return {result, console.Out()};
   }
 
@@ -84,11 +88,13 @@ TEST_F(ConsoleSignIn, RequestsCarryTheSessionAndThePasswordStaysOffTheConsole) {
   EXPECT_EQ(out.find("kumulo-demo"), std::string::npos);
   const std::vector<LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  const std::pair<const char*, const char*> expected[] = {
+  const std::string authorize =
+      "https://localhost:" + std::to_string(service.port()) + "/v1/oauth2/authorize?request=";
+  const std::pair<std::string, std::string> expected[] = {
       {"GET", "/v1/oauth2/authenticate?client_id=5e1f0c3a&redirect=https%3A%2F%2Flocalhost"},
       {"POST", "/v1/oauth2/authenticate?client_id=5e1f0c3a"},
-      {"GET", "https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request="},
-      {"POST", "https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?request="},
+      {"GET", authorize},
+      {"POST", authorize},
       {"GET", "/v1/oauth2/access_token?code="},
   };
   for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -110,11 +116,11 @@ TEST_F(ConsoleSignIn, DebugDumpAfterwardsHoldsNeitherPasswordNorToken) {
   for (const auto& c : cases) {
     std::filesystem::remove(kTokenFile);
     ConsoleCapture console("demo@kumulo.example\n" + c.password + "\n1\n");
-    KumuloAPI api;
-    ASSERT_EQ(api.authenticate(), c.result) << console.Out();
+    const std::unique_ptr<KumuloAPI> api = MakeKumuloAPI(kumulo_test::SettingsFor(service));
+    ASSERT_EQ(api->authenticate(), c.result) << console.Out();
     // The dump goes to the standard output descriptor itself.
     testing::internal::CaptureStdout();
-    api.Print();
+    api->Print();
     std::fflush(stdout);
     const std::string dump = testing::internal::GetCapturedStdout();
     EXPECT_NE(dump.find(">>>>>request>>>>>"), std::string::npos);
@@ -132,9 +138,9 @@ TEST_F(ConsoleSignIn, PlainSchemeRedirectIsFollowedOverTls) {
   EXPECT_EQ(Run(std::string(kAccount) + "1\n").first, 0);
   const std::vector<LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  EXPECT_TRUE(
-      requests[2].target.starts_with("https://localhost:" KUMULO_API_PORT "/v1/oauth2/authorize?"))
-      << requests[2].target;
+  const std::string authorize =
+      "https://localhost:" + std::to_string(service.port()) + "/v1/oauth2/authorize?";
+  EXPECT_TRUE(requests[2].target.starts_with(authorize)) << requests[2].target;
   EXPECT_EQ(kumulo_test::CountRequests(service, "http://"), 0);
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "api/client_settings.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -21,6 +23,7 @@ using kumulo_test::EncodedName;
 using kumulo_test::kAccessToken;
 using kumulo_test::LocalService;
 using kumulo_test::LoggedRequest;
+using kumulo_test::SettingsFor;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 using namespace std::chrono_literals;
 
@@ -46,7 +49,8 @@ std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
 // The client of a test: a fresh one, with the access token as its only query parameter.
 struct Fixture {
   LocalService service;
-  HttpsClient client;
+  const std::unique_ptr<HttpsClient> made = MakeHttpsClient(SettingsFor(service));
+  HttpsClient& client = *made;
 
   void Prepare() {
     client.Clear();
@@ -55,8 +59,12 @@ struct Fixture {
 };
 
 TEST(HttpsClientConnect, NothingListeningEndsTheProcessWithStatus2) {
-  EXPECT_EXIT(HttpsClient(), testing::ExitedWithCode(2),
-              "^cannot connect to localhost:[0-9]+: Connection refused\n$");
+  const kumulo_test::ClosedPort closed;
+  ClientSettings settings;
+  settings.port = closed.port();
+  EXPECT_EXIT(MakeHttpsClient(settings), testing::ExitedWithCode(2),
+              "^cannot connect to localhost:" + std::to_string(closed.port()) +
+                  ": Connection refused\n$");
 }
 
 TEST(HttpsClientConnect, ForeignOrWrongCertificateEndsTheProcessWithStatus2) {
@@ -67,18 +75,20 @@ TEST(HttpsClientConnect, ForeignOrWrongCertificateEndsTheProcessWithStatus2) {
   };
   for (const auto& [certificate, message] : cases) {
     LocalService service(certificate);
-    EXPECT_EXIT(HttpsClient(), testing::ExitedWithCode(2), message) << certificate;
+    EXPECT_EXIT(MakeHttpsClient(SettingsFor(service)), testing::ExitedWithCode(2), message)
+        << certificate;
   }
 }
 
 TEST(HttpsClientConnect, EveryReconnectionAuthenticatesTheServerAgain) {
   for (const char* certificate : {"foreign-server", "wronghost-server"}) {
     auto trusted = std::make_unique<LocalService>();
-    HttpsClient client;
+    const int port = trusted->port();
+    const std::unique_ptr<HttpsClient> client = MakeHttpsClient(SettingsFor(*trusted));
     trusted.reset();  // the connection is gone; the next request must connect again
-    LocalService impostor(certificate);
-    client.request.params["access_token"] = kAccessToken;
-    EXPECT_EQ(client.GET(kProfile), 1) << certificate;
+    LocalService impostor(certificate, port);
+    client->request.params["access_token"] = kAccessToken;
+    EXPECT_EQ(client->GET(kProfile), 1) << certificate;
     EXPECT_TRUE(impostor.Requests().empty()) << certificate << ": a request reached the impostor";
   }
 }
@@ -318,12 +328,12 @@ TEST(HttpsClientThreads, ClientsOnSeveralThreadsWorkSideBySide) {
   std::vector<std::future<bool>> workers;
   for (int i = 0; i < 4; ++i) {
     workers.push_back(std::async(std::launch::async, [&] {
-      HttpsClient client;
+      const std::unique_ptr<HttpsClient> client = MakeHttpsClient(SettingsFor(service));
       bool all_whole = true;
       for (int round = 0; round < 3; ++round) {
-        client.Clear();
-        client.request.params["access_token"] = kAccessToken;
-        all_whole &= client.GET(FileTarget("data.bin")) == 0 && Body(client) == content;
+        client->Clear();
+        client->request.params["access_token"] = kAccessToken;
+        all_whole &= client->GET(FileTarget("data.bin")) == 0 && Body(*client) == content;
       }
       return all_whole;
     }));
@@ -354,7 +364,7 @@ TEST(HttpsClientRetry, LargeBodyIntoAClosedConnectionIsSentAgain) {
 // is asked five times, and that is no silence. The client's own receive time-out is short.
 TEST(HttpsClientRetry, ASilentServiceIsAskedOnceMoreAndTheExchangeSaysItTimedOut) {
   LocalService service;
-  ClientSettings settings;
+  ClientSettings settings = SettingsFor(service);
   settings.receive_timeout = 300ms;
   const std::unique_ptr<HttpsClient> client = MakeHttpsClient(settings);
   service.SetFaults(R"([{"stall_seconds": 1}])");
@@ -371,7 +381,7 @@ TEST(HttpsClientRetry, ASilentServiceIsAskedOnceMoreAndTheExchangeSaysItTimedOut
   EXPECT_EQ(service.Requests().size(), 7u);
 }
 
-// Nothing listens on the build's port here: a client made with settings connects to their port.
+// The service is not on the build's port: a client made with settings connects to their port.
 TEST(HttpsClientSettings, ConnectsToThePortOfItsSettings) {
   LocalService service("server", 0);
   ASSERT_NE(service.port(), LocalService::BuildPort());

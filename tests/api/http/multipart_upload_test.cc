@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <vector>
 
 #include "api/http/multipart_body.h"
 #include "api/http_client.h"
 #include "api/text.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -53,7 +55,8 @@ std::string Header(const LoggedRequest& request, const std::string& name) {
 
 struct Upload {
   LocalService service;
-  HttpsClient client;
+  const std::unique_ptr<HttpsClient> made = MakeHttpsClient(kumulo_test::SettingsFor(service));
+  HttpsClient& client = *made;
   std::string errors;  // what the upload wrote to standard error
 
   int Send(const std::wstring& path) {

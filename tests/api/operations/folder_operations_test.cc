@@ -9,6 +9,7 @@
 #include "api/auth/token_file.h"
 #include "api/kumulo_api.h"
 #include "api/text.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
 
@@ -27,7 +28,7 @@ class FolderOperations : public testing::Test {
     std::filesystem::create_directories(service.root() / kVault / "docs" / "sub");
     std::ofstream(service.root() / kVault / "docs" / "a.txt") << "alpha";
     SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
-    api = std::make_unique<KumuloAPI>();
+    api = MakeKumuloAPI(kumulo_test::SettingsFor(service));
   }
 
   // The encoded path of an item below the root, as the service lists it.

@@ -11,6 +11,7 @@
 #include "api/auth/token_file.h"
 #include "api/client_settings.h"
 #include "api/text.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
 
@@ -35,15 +36,20 @@ unsigned FileMode(const std::filesystem::path& file) {
 
 class KumuloAPIService : public testing::Test {
  protected:
+  // An API object made as KumuloAPI() makes one, connecting to the service.
+  std::unique_ptr<KumuloAPI> Api() const {
+    return MakeKumuloAPI(kumulo_test::SettingsFor(service));
+  }
+
   kumulo_test::LocalService service;
   kumulo_test::WorkingDirectory cwd{service.scratch()};
 };
 
 TEST_F(KumuloAPIService, FirstRunSignsInOnTheWebAndTheNextUsesTheSavedTokenOnly) {
   {
-    ConsoleCapture console(kumulo_test::BrowserAnswer());
-    KumuloAPI api;
-    EXPECT_TRUE(api.prepare());
+    ConsoleCapture console(kumulo_test::BrowserAnswer(service));
+    const std::unique_ptr<KumuloAPI> api = Api();
+    EXPECT_TRUE(api->prepare());
     EXPECT_NE(console.Err().find("/v1/oauth2/authenticate?client_id="), std::string::npos);
     EXPECT_EQ(console.Out(), "");
   }
@@ -55,8 +61,8 @@ TEST_F(KumuloAPIService, FirstRunSignsInOnTheWebAndTheNextUsesTheSavedTokenOnly)
 
   const std::size_t before = service.Requests().size();
   ConsoleCapture console("");  // a sign-in would be cancelled
-  KumuloAPI api;
-  EXPECT_TRUE(api.prepare());
+  const std::unique_ptr<KumuloAPI> api = Api();
+  EXPECT_TRUE(api->prepare());
   const std::vector<kumulo_test::LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), before + 1);
   EXPECT_EQ(requests.back().method, "GET");
@@ -78,10 +84,10 @@ TEST_F(KumuloAPIService, RejectedTokenOrProfileErrorSignsInAgain) {
     service.SetFaults(c.faults);
     SaveToken(UTF8toWideChar(c.token));
     const int grants = CountRequests(service, kGrant);
-    ConsoleCapture console(kumulo_test::BrowserAnswer());
+    ConsoleCapture console(kumulo_test::BrowserAnswer(service));
     {
-      KumuloAPI api;
-      EXPECT_TRUE(api.prepare()) << c.token;
+      const std::unique_ptr<KumuloAPI> api = Api();
+      EXPECT_TRUE(api->prepare()) << c.token;
     }
     EXPECT_EQ(console.Err().starts_with("GetUserProfile failed\n"), c.message) << console.Err();
     EXPECT_EQ(CountRequests(service, kGrant), grants + 1);
@@ -94,10 +100,10 @@ TEST_F(KumuloAPIService, RejectedTokenOrProfileErrorSignsInAgain) {
 TEST_F(KumuloAPIService, RejectedTokenIsNotLeftForADebugDump) {
   SaveToken(L"rejected-token");
   ConsoleCapture console("");
-  KumuloAPI api;
-  EXPECT_FALSE(api.prepare());
+  const std::unique_ptr<KumuloAPI> api = Api();
+  EXPECT_FALSE(api->prepare());
   testing::internal::CaptureStdout();
-  api.Print();
+  api->Print();
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout().find("rejected-token"), std::string::npos);
   EXPECT_EQ(console.Err().find("rejected-token"), std::string::npos);
@@ -107,8 +113,8 @@ TEST_F(KumuloAPIService, CancelledSignInFailsAndWritesNoFile) {
   for (const std::string input : {"", "\n", "  \r\n"}) {
     ConsoleCapture console(input);
     {
-      KumuloAPI api;
-      EXPECT_FALSE(api.prepare());
+      const std::unique_ptr<KumuloAPI> api = Api();
+      EXPECT_FALSE(api->prepare());
     }
     EXPECT_EQ(console.Out(), "");
   }
@@ -120,9 +126,9 @@ TEST_F(KumuloAPIService, GrantWithoutTokenOrRefused) {
   // A 200 reply without "result": the object holds an empty token and writes no file.
   service.SetFaults(R"([{"match": {"path_prefix": "/v1/oauth2/access_token"}, "status": 200}])");
   {
-    ConsoleCapture console(kumulo_test::BrowserAnswer());
-    KumuloAPI api;
-    EXPECT_TRUE(api.prepare());
+    ConsoleCapture console(kumulo_test::BrowserAnswer(service));
+    const std::unique_ptr<KumuloAPI> api = Api();
+    EXPECT_TRUE(api->prepare());
     EXPECT_EQ(console.Out(), "");
   }
   EXPECT_FALSE(std::filesystem::exists(kTokenFile));
@@ -130,9 +136,9 @@ TEST_F(KumuloAPIService, GrantWithoutTokenOrRefused) {
   service.SetFaults("[]");
   ConsoleCapture console("unknown-code\n");
   {
-    KumuloAPI api;
-    EXPECT_FALSE(api.prepare());
-    EXPECT_EQ(api.Grant_token("unknown-code"), 1);
+    const std::unique_ptr<KumuloAPI> api = Api();
+    EXPECT_FALSE(api->prepare());
+    EXPECT_EQ(api->Grant_token("unknown-code"), 1);
   }
   EXPECT_EQ(console.Out(), "Grant access_token failed\nGrant access_token failed\n");
   EXPECT_FALSE(std::filesystem::exists(kTokenFile));
@@ -143,7 +149,7 @@ TEST_F(KumuloAPIService, DestructionLeavesAFileThatHoldsTheTokenAlone) {
   SaveToken(L"damaged-token");
   std::filesystem::resize_file(kTokenFile, std::filesystem::file_size(kTokenFile) - 1);
   const std::string damaged = FileBytes(kTokenFile);
-  { KumuloAPI api; }
+  { const std::unique_ptr<KumuloAPI> api = Api(); }
   EXPECT_EQ(FileBytes(kTokenFile), damaged);
 
   // A run that only used the saved token: not written again, its mode as it was.
@@ -151,20 +157,20 @@ TEST_F(KumuloAPIService, DestructionLeavesAFileThatHoldsTheTokenAlone) {
   chmod(kTokenFile.c_str(), 0644);
   const std::string sealed = FileBytes(kTokenFile);
   {
-    KumuloAPI api;
-    EXPECT_TRUE(api.prepare());
-    EXPECT_TRUE(api.ListFolder("", false));
+    const std::unique_ptr<KumuloAPI> api = Api();
+    EXPECT_TRUE(api->prepare());
+    EXPECT_TRUE(api->ListFolder("", false));
   }
   EXPECT_EQ(FileBytes(kTokenFile), sealed);
   EXPECT_EQ(FileMode(kTokenFile), 0644u);
 
   // A granted token is saved by the grant at once, and destruction does not write it again.
   SaveToken(L"rejected-token");
-  ConsoleCapture console(kumulo_test::BrowserAnswer());
+  ConsoleCapture console(kumulo_test::BrowserAnswer(service));
   std::string granted;
   {
-    KumuloAPI api;
-    EXPECT_TRUE(api.prepare());
+    const std::unique_ptr<KumuloAPI> api = Api();
+    EXPECT_TRUE(api->prepare());
     granted = FileBytes(kTokenFile);
     EXPECT_NE(LoadToken(), L"rejected-token");
     EXPECT_FALSE(LoadToken().empty());
@@ -176,10 +182,10 @@ TEST_F(KumuloAPIService, DestructionLeavesAFileThatHoldsTheTokenAlone) {
 // destruction saves it.
 TEST_F(KumuloAPIService, DestructionSavesATokenThatTheGrantCouldNotSave) {
   std::filesystem::create_directory(kTokenFile);
-  ConsoleCapture console(kumulo_test::BrowserAnswer());
+  ConsoleCapture console(kumulo_test::BrowserAnswer(service));
   {
-    KumuloAPI api;
-    EXPECT_TRUE(api.prepare());
+    const std::unique_ptr<KumuloAPI> api = Api();
+    EXPECT_TRUE(api->prepare());
     EXPECT_NE(console.Err().find("cannot save the access token in token: "), std::string::npos);
     std::filesystem::remove(kTokenFile);
   }
@@ -187,8 +193,8 @@ TEST_F(KumuloAPIService, DestructionSavesATokenThatTheGrantCouldNotSave) {
   EXPECT_EQ(FileMode(kTokenFile), 0600u);
 }
 
-// Nothing listens on the build's port here: an object made with another port connects there, and
-// its sign-in address names that port.
+// The service is not on the build's port: an object made with its port connects there, and its
+// sign-in address names that port.
 TEST(KumuloAPISettings, ThePortReachesTheConnectionAndTheSignInAddress) {
   kumulo_test::LocalService service("server", 0);
   ASSERT_NE(service.port(), kumulo_test::LocalService::BuildPort());

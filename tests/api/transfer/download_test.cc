@@ -23,6 +23,7 @@
 #include "api/kumulo_api.h"
 #include "api/text.h"
 #include "tests/api/transfer/download_data.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
 
@@ -131,7 +132,7 @@ class Download : public testing::Test {
   // Replaces the API object with one made with `settings`; the checks expect its ranges.
   void UseSettings(const ClientSettings& settings) {
     range_ = settings.download_range_size;
-    api = MakeKumuloAPI(settings);
+    api = MakeKumuloAPI(kumulo_test::SettingsFor(service, settings));
   }
 
   // Puts a marked file of `size` bytes under the account root, each range marked; returns its
@@ -552,9 +553,11 @@ TEST_F(Download, ASlowButSteadyLinkFinishesAndATrickleIsAbandoned) {
   EXPECT_EQ(api->LastDownloadFailure(), KumuloAPI::DownloadFailure::timed_out);
 }
 
+// The idle limit leaves room for a loaded machine (tests run side by side, under sanitizers)
+// between one download and the next.
 TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
   ClientSettings settings = QuickSettings();
-  settings.download_timings.pool_idle = 300ms;
+  settings.download_timings.pool_idle = 1s;
   UseSettings(settings);
   const std::string pair = AddFile("pair.bin", kRange + 1), one = AddFile("one.bin", kOneRangeFile);
   service.SetFaults(FirstRangeAfterTheSecond());
@@ -568,7 +571,7 @@ TEST_F(Download, KeptConnectionsServeTheNextDownloadsUntilIdleTooLong) {
   ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kOneRangeFile));
   EXPECT_EQ(Connections(FileRequests(before)), first);
 
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1500ms);
   before = service.Requests().size();
   ASSERT_TRUE(DownloadAndCompare(one, "one.bin", kOneRangeFile));
   EXPECT_GT(*Connections(FileRequests(before)).begin(), *first.rbegin());
@@ -653,7 +656,7 @@ TEST_F(Download, AnEmptyFileNameWritesToStandardOutput) {
   EXPECT_EQ(ChunkDigests(captured), ChunkDigests(service.root() / "one.bin"));
 }
 
-// Nothing listens on the build's port here: the API object and its download workers reach the
+// The service is not on the build's port: the API object and its download workers reach the
 // service on the port of the object's settings.
 TEST(DownloadSettings, WorkersConnectToThePortOfTheirObject) {
   kumulo_test::LocalService service("server", 0);

@@ -9,6 +9,7 @@
 #include "api/kumulo_api.h"
 #include "api/text.h"
 #include "tests/api/transfer/download_data.h"
+#include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sign_in_support.h"
 
@@ -29,7 +30,7 @@ class UploadFile : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(service.root() / kVault);
     SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
-    api = std::make_unique<KumuloAPI>();
+    api = MakeKumuloAPI(kumulo_test::SettingsFor(service));
     progress.clear();
   }
 

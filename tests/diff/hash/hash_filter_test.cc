@@ -10,17 +10,29 @@
 #include <string>
 #include <vector>
 
+#include "diff/cli/run_context.h"
 #include "tests/support/one_shot_digest.h"
 
 namespace {
 
 using HashFilter::hashfilter;
 constexpr std::size_t kMiB = 1 << 20;
-constexpr std::int64_t kSlotSize = std::int64_t{64} << 20;
+// Most streams here have slots of 64 KiB, and their positions and lengths are counted in units of
+// a 64th of a slot: they cross slot ends as streams of the run's 64 MiB slots do, over KiBs
+// rather than hundreds of MiBs. The sequential writes run over the run's slots too, and a missing
+// slot needs slots larger than the headroom of its child.
+constexpr std::size_t kUnit = 1 << 10;
+constexpr std::int64_t kSlotSize = 64 * kUnit;
 
 // What the streams of these tests share, as the streams of one run do.
 HashResources& Resources() {
   static HashResources resources(kSlotSize, kSlotSize);
+  return resources;
+}
+
+// The same with the run's own slot size.
+HashResources& RunResources() {
+  static HashResources resources(RunSettings{}.hash_slot_size, RunSettings{}.hash_slot_size);
   return resources;
 }
 
@@ -51,22 +63,26 @@ void ExpectDigestsOf(hashfilter& filter, HashFilter::Hash mask, const std::strin
   }
 }
 
-// Deterministic bytes that differ at every position, so that a misplaced block changes a digest.
+// `units` units of deterministic bytes that differ at every position, so that a misplaced block
+// changes a digest.
+std::string MakePattern(std::size_t units, std::size_t unit) {
+  std::string data(units * unit, '\0');
+  std::uint64_t state = 0x9e3779b97f4a7c15;
+  for (std::size_t i = 0; i < data.size(); i += 8) {
+    state = state * 6364136223846793005 + 1442695040888963407;
+    std::memcpy(&data[i], &state, 8);
+  }
+  return data;
+}
+
+// 150 units, more than two slots.
 const std::string& Pattern() {
-  static const std::string bytes = [] {
-    std::string data(150 * kMiB, '\0');
-    std::uint64_t state = 0x9e3779b97f4a7c15;
-    for (std::size_t i = 0; i < data.size(); i += 8) {
-      state = state * 6364136223846793005 + 1442695040888963407;
-      std::memcpy(&data[i], &state, 8);
-    }
-    return data;
-  }();
+  static const std::string bytes = MakePattern(150, kUnit);
   return bytes;
 }
 
-std::string PatternPart(std::size_t from_mib, std::size_t mib) {
-  return Pattern().substr(from_mib * kMiB, mib * kMiB);
+std::string PatternPart(std::size_t from_unit, std::size_t units) {
+  return Pattern().substr(from_unit * kUnit, units * kUnit);
 }
 
 TEST(HashFilter, NothingWrittenGivesTheDigestsOfEmptyInput) {
@@ -90,20 +106,28 @@ TEST(HashFilter, KnownVectorsOfEverySix) {
 
 TEST(HashFilter, SequentialWritesAcrossSlotEnds) {
   const struct {
+    HashResources& resources;
+    std::size_t unit;
+  } slot_sizes[] = {{Resources(), kUnit}, {RunResources(), kMiB}};
+  const struct {
     HashFilter::Hash mask;
-    std::size_t piece;  // bytes per write
+    std::size_t units, extra;  // bytes per write: so many units and bytes
   } cases[] = {
-      {HashFilter::SHA1, 150 * kMiB},  // one write, one digest
-      {static_cast<HashFilter::Hash>(HashFilter::MD5 | HashFilter::SHA256), 7 * kMiB + 3},
+      {HashFilter::SHA1, 150, 0},  // one write, one digest
+      {static_cast<HashFilter::Hash>(HashFilter::MD5 | HashFilter::SHA256), 7, 3},
   };
-  for (const auto& c : cases) {
-    hashfilter filter(c.mask, Resources().lanes(), Resources().file_slots());
-    for (std::size_t at = 0; at < Pattern().size(); at += c.piece) {
-      filter.write(Pattern().data() + at, std::min(c.piece, Pattern().size() - at));
+  for (const auto& slots : slot_sizes) {
+    const std::string data = MakePattern(150, slots.unit);
+    for (const auto& c : cases) {
+      const std::size_t piece = c.units * slots.unit + c.extra;
+      hashfilter filter(c.mask, slots.resources.lanes(), slots.resources.file_slots());
+      for (std::size_t at = 0; at < data.size(); at += piece) {
+        filter.write(data.data() + at, std::min(piece, data.size() - at));
+      }
+      filter.flush();
+      EXPECT_TRUE(filter.good()) << slots.unit;
+      ExpectDigestsOf(filter, c.mask, data);
     }
-    filter.flush();
-    EXPECT_TRUE(filter.good());
-    ExpectDigestsOf(filter, c.mask, Pattern());
   }
 }
 
@@ -117,9 +141,9 @@ TEST(HashFilter, AllSixInParallelOverSeveralSlots) {
 
 TEST(HashFilter, ChunksAtAnyPositionAreHashedInStreamOrder) {
   const auto mask = static_cast<HashFilter::Hash>(HashFilter::MD5 | HashFilter::SHA1);
-  const std::string zeros(64 * kMiB, '\0');
+  const std::string zeros(64 * kUnit, '\0');
   const struct {
-    std::vector<std::pair<std::size_t, std::size_t>> chunks;  // (at MiB, MiB long)
+    std::vector<std::pair<std::size_t, std::size_t>> chunks;  // (at unit, units long)
     std::string expected;
   } cases[] = {
       {{{64, 64}, {0, 64}, {128, 10}}, PatternPart(0, 138)},
@@ -129,8 +153,8 @@ TEST(HashFilter, ChunksAtAnyPositionAreHashedInStreamOrder) {
   for (const auto& c : cases) {
     hashfilter filter(mask, Resources().lanes(), Resources().file_slots());
     for (const auto& [at, length] : c.chunks) {
-      filter.seekp(at * kMiB);
-      filter.write(Pattern().data() + at * kMiB, length * kMiB);
+      filter.seekp(at * kUnit);
+      filter.write(Pattern().data() + at * kUnit, length * kUnit);
     }
     filter.flush();
     EXPECT_TRUE(filter.good());
@@ -150,7 +174,7 @@ TEST(HashFilter, SeeksWithinTheSlotPlaceTheNextByteThere) {
 }
 
 TEST(HashFilter, SeekWithoutWriteExtendsTheDataWithZeros) {
-  const struct { std::size_t position; } cases[] = {{100}, {70 * kMiB}};
+  const struct { std::size_t position; } cases[] = {{100}, {70 * kUnit}};
   for (const auto& c : cases) {
     hashfilter filter(HashFilter::SHA256, Resources().lanes(), Resources().file_slots());
     filter.seekp(c.position);
@@ -162,7 +186,7 @@ TEST(HashFilter, SeekWithoutWriteExtendsTheDataWithZeros) {
 // Slot buffers are used again by later streams; bytes an earlier stream left behind must never
 // reach a digest in place of the zeros of unwritten positions.
 TEST(HashFilter, ReusedSlotBuffersReadAsZeroWhereNotWritten) {
-  const std::string ones(64 * kMiB, '\xff');
+  const std::string ones(64 * kUnit, '\xff');
   const struct {
     const char* label;
     std::vector<std::pair<std::size_t, std::string>> writes;  // (position, bytes)
@@ -171,9 +195,9 @@ TEST(HashFilter, ReusedSlotBuffersReadAsZeroWhereNotWritten) {
   } cases[] = {
       {"gap inside a slot", {{0, "ab"}, {5, "c"}}, 9, std::string("ab\0\0\0c\0\0\0", 9)},
       {"slot entered past its start",
-       {{64 * kMiB + 10, "d"}},
-       64 * kMiB + 11,
-       std::string(64 * kMiB + 10, '\0') + "d"},
+       {{64 * kUnit + 10, "d"}},
+       64 * kUnit + 11,
+       std::string(64 * kUnit + 10, '\0') + "d"},
       {"seek only", {}, 100, std::string(100, '\0')},
   };
   for (const auto& c : cases) {
@@ -257,7 +281,8 @@ int WithoutRoomForASlot(const std::function<bool()>& body) {
 
 TEST(HashFilterDeathTest, AMissingSlotBufferFailsTheStreamInsteadOfWritingThroughIt) {
   EXPECT_EXIT(std::exit(WithoutRoomForASlot([] {
-                hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
+                hashfilter filter(HashFilter::MD5, RunResources().lanes(),
+                                  RunResources().file_slots());
                 filter << "abc";
                 filter.flush();
                 return filter.bad() && filter.md5().empty();
@@ -265,7 +290,7 @@ TEST(HashFilterDeathTest, AMissingSlotBufferFailsTheStreamInsteadOfWritingThroug
               testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
-        hashfilter filter(HashFilter::MD5, Resources().lanes(), Resources().file_slots());
+        hashfilter filter(HashFilter::MD5, RunResources().lanes(), RunResources().file_slots());
         const std::string data(65 * kMiB, 'x');
         std::exit(WithoutRoomForASlot([&filter, &data] {
           filter.write(data.data(), data.size());

@@ -3,14 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/service_clients.h"
+
 void RemoteAccount::OpenAccount() {
   service = std::make_unique<kumulo_test::LocalService>();
   const std::filesystem::path docs = service->root() / "Kumulo Vault Store" / "docs";
   std::filesystem::create_directories(docs);
   std::ofstream(docs / "a.txt", std::ios::binary) << "alpha";
   cwd = std::make_unique<kumulo_test::WorkingDirectory>(service->scratch());
-  auto signed_in = std::make_unique<KumuloAPI>();
-  ASSERT_EQ(signed_in->Grant_token(kumulo_test::ObtainCode()), 0);
+  std::unique_ptr<KumuloAPI> signed_in = MakeKumuloAPI(kumulo_test::SettingsFor(*service));
+  ASSERT_EQ(signed_in->Grant_token(kumulo_test::ObtainCode(*service)), 0);
   api = std::move(signed_in);
 }
 

@@ -1,5 +1,6 @@
 // An account on the local service for the tests of what crosses the wire on the remote side, with
-// one API object signed in to it for the whole test suite. It holds the Vault Store with
+// one API object signed in to it for the whole test suite, made as the program's test builds make
+// theirs: with the library's internal settings, to reach the service on its port. It holds the Vault Store with
 // docs/a.txt ("alpha"). Every test starts with no faults.
 #pragma once
 
