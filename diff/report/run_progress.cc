@@ -1,5 +1,6 @@
 #include "diff/report/run_progress.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 

@@ -1,6 +1,7 @@
 """End-to-end tests of the program against a server that is not ours: nginx serves, on a free
-port and with the build's certificate, the replies that the local service gave to the same runs (the profile and the listings as static files, the files themselves with nginx's own
-Range handling). What crosses the wire (TLS, framing, kept connections, 206 replies and their
+port and with the build's certificate, the replies that the local service gave to the same runs
+(the profile and the listings as static files, the files themselves with nginx's own Range
+handling). What crosses the wire (TLS, framing, kept connections, 206 replies and their
 Content-Range) is then nginx's, not the service's. Skipped when nginx is not installed."""
 
 import hashlib
@@ -170,7 +171,8 @@ class NginxTest(unittest.TestCase):
         self.assertEqual(code, 2, err)
         self.assertIn("cannot hash \\docs\\large.bin: the service answered 404\n", err)
         digest = hashlib.md5(content("large.bin")).hexdigest()
-        self.assertEqual(out, self.expected[0][1].replace(f"large.bin\nMD5:{digest}\n", "large.bin"))
+        without = self.expected[0][1].replace(f"large.bin\nMD5:{digest}\n", "large.bin")
+        self.assertEqual(out, without)
 
 
 if __name__ == "__main__":
