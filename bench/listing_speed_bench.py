@@ -17,8 +17,7 @@ and new outputs (standard output, standard error and exit code) are byte for byt
 
 The old build is made from --old-rev (a commit) in a worktree under /tmp, with this build's
 certificates, once per commit; --old-build names one made already. The remote cases start the
-local service on the build's port: run the bench under the port's lock, as the tests do:
-  flock /tmp/kumulo-service-port.lock bench/listing_speed_bench.py --old-rev REV
+local service on the build's port, so nothing else may listen there meanwhile.
 Data lives under /tmp and is deleted afterwards.
 """
 import argparse
