@@ -19,6 +19,7 @@ from local_service import LocalService, SignedInRun, build_settings, program_env
 
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 VAULT = "Kumulo Vault Store"
+STAMP = 1389744000  # 2014-01-15 00:00 UTC
 MIB = 1 << 20
 # Sizes around the program's ranges of 4 MiB: none, one byte, one range and a byte more, several.
 SIZES = {"empty.bin": 0, "one.bin": 1, "range.bin": 4 * MIB + 1, "large.bin": 13 * MIB + 7}
@@ -84,14 +85,18 @@ class NginxTest(unittest.TestCase):
         cls.commands = [("list", "/docs/", "/r", "/hash", "md5"),
                         ("diff", cls.local + "/", "/docs/", "/r", "/hash", "sha256")]
         with LocalService() as service:
+            roots = (os.path.join(service.root, VAULT, "docs"), cls.local)
             for name in SIZES:
-                data = content(name)
-                for root in (os.path.join(service.root, VAULT, "docs"), cls.local):
+                for root in roots:
                     path = os.path.join(root, name)
                     os.makedirs(os.path.dirname(path), exist_ok=True)
                     with open(path, "wb") as file:
-                        file.write(data)
-                    os.utime(path, (1389744000, 1389744000))
+                        file.write(content(name))
+            # One time for every file and folder of both sides: the diff finds every pair the same.
+            for root in roots:
+                for folder, _, files in os.walk(root):
+                    for path in [folder] + [os.path.join(folder, name) for name in files]:
+                        os.utime(path, (STAMP, STAMP))
             cls.runner = SignedInRun(cls, service)
             first = len(service.requests())
             cls.expected = [cls.runner.run(*command) for command in cls.commands]
