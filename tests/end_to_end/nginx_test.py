@@ -102,8 +102,6 @@ class NginxTest(unittest.TestCase):
             cls.expected = [cls.runner.run(*command) for command in cls.commands]
             targets = {target for method, target in service.requests()[first:] if method == "GET"}
             cls.record(service, targets)
-        cls.port = free_port()
-        cls.runner.environment = program_environment(cls.port)
 
     @classmethod
     def record(cls, service, targets):
@@ -121,21 +119,32 @@ class NginxTest(unittest.TestCase):
         cls.replies = "\n".join(lines)
 
     def setUp(self):
+        # A free port may be taken by another test's service before nginx binds it: then a
+        # second one is tried.
+        for _ in range(3):
+            if self.start_nginx(free_port()):
+                self.addCleanup(self.stop)
+                return
+        self.fail(f"nginx did not start: {self.nginx.stderr.read().decode()}")
+
+    def start_nginx(self, port):
+        """Whether nginx started on `port`; the runs then connect to it."""
         with open(os.path.join(self.dir, "nginx.conf"), "w") as file:
-            file.write(CONFIG.format(dir=self.dir, replies=self.replies,
-                                     port=self.port,
+            file.write(CONFIG.format(dir=self.dir, replies=self.replies, port=port,
                                      cert=self.settings["server_cert"],
                                      key=self.settings["server_key"]))
         open(os.path.join(self.dir, "access.log"), "w").close()
         self.nginx = subprocess.Popen([NGINX, "-p", self.dir, "-c", "nginx.conf"],
                                       stderr=subprocess.PIPE)
-        self.addCleanup(self.stop)
+        self.runner.environment = program_environment(port)
         for _ in range(100):
             if os.path.exists(os.path.join(self.dir, "nginx.pid")):
-                return
+                return True
             if self.nginx.poll() is not None:
-                self.fail(f"nginx did not start: {self.nginx.stderr.read().decode()}")
+                return False
             time.sleep(0.05)
+        self.stop()
+        return False
 
     def stop(self):
         self.nginx.terminate()
