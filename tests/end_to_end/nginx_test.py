@@ -125,7 +125,8 @@ class NginxTest(unittest.TestCase):
             if self.start_nginx(free_port()):
                 self.addCleanup(self.stop)
                 return
-        self.fail(f"nginx did not start: {self.nginx.stderr.read().decode()}")
+        with open(os.path.join(self.dir, "error.log")) as log:
+            self.fail(f"nginx did not start: {log.read()}")
 
     def start_nginx(self, port):
         """Whether nginx started on `port`; the runs then connect to it."""
