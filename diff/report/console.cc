@@ -53,7 +53,9 @@ void Console::WriteAsIs(std::FILE* stream, std::string_view utf8) {
 
 void Console::ShowProgress(std::string_view line) {
   if (!ShowsProgress()) return;
-  if (platform::IsTerminal(fileno(err_))) platform::EraseLineOnInterrupt(fileno(err_));
+  if (progress_.empty() && platform::IsTerminal(fileno(err_))) {
+    platform::EraseLineOnInterrupt(fileno(err_));  // with the first line of a run's progress
+  }
   progress_ = "\r" + std::string(line) + "\x1b[K";  // it overwrites the one shown
   WriteAsIs(err_, progress_);
   progress_shown_ = true;

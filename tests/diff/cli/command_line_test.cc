@@ -122,35 +122,32 @@ TEST(ParseCommandLine, ValueSwitchAtTheEndChangesNothing) {
 // A value that the switch cannot read ends the run before anything else, with one line that names
 // the switch, the value and what is accepted; the echoes of the switches before it stay.
 TEST(ParseCommandLine, AValueThatDoesNotReadEndsTheRunWithALineThatNamesIt) {
+  const std::string hash_kinds = " (known: md5, sha1, sha256, sha384, sha512, ripemd160)\n";
+  const std::string size_grammar =
+      " (accepted: MIN-MAX with byte counts such as 200, 1.5K or 10M; either side may be left "
+      "out)\n";
+  const std::string date_grammar =
+      " (accepted: START-END with local date-times such as 2012/12/31 or 1980/01/01.12:00 that "
+      "exist; either side may be left out)\n";
   const struct {
     std::vector<std::wstring> args;
     std::string err;
   } cases[] = {
-      {{L"local", L"t", L"/hash", L"sha3"},
-       "invalid value for /hash: sha3 (known: md5, sha1, sha256, sha384, sha512, ripemd160)\n"},
+      {{L"local", L"t", L"/hash", L"sha3"}, "invalid value for /hash: sha3" + hash_kinds},
       {{L"local", L"t", L"/r", L"-HASH", L"md5,SHA-256"},
-       " recursion mode\ninvalid value for /hash: SHA-256 (known: md5, sha1, sha256, sha384, "
-       "sha512, ripemd160)\n"},
-      {{L"local", L"t", L"/size", L"ten"},
-       "invalid value for /size: ten (accepted: MIN-MAX with byte counts such as 200, 1.5K or "
-       "10M; either side may be left out)\n"},
-      {{L"local", L"t", L"/size", L"ten-"},
-       "invalid value for /size: ten- (accepted: MIN-MAX with byte counts such as 200, 1.5K or "
-       "10M; either side may be left out)\n"},
+       " recursion mode\ninvalid value for /hash: SHA-256" + hash_kinds},
+      {{L"local", L"t", L"/size", L"ten"}, "invalid value for /size: ten" + size_grammar},
+      {{L"local", L"t", L"/size", L"ten-"}, "invalid value for /size: ten-" + size_grammar},
       {{L"local", L"t", L"/date", L"yesterday-"},
-       "invalid value for /date: yesterday- (accepted: START-END with local date-times such as "
-       "2012/12/31 or 1980/01/01.12:00 that exist; either side may be left out)\n"},
+       "invalid value for /date: yesterday-" + date_grammar},
       {{L"local", L"t", L"/date", L"2010/13/01-"},
-       "invalid value for /date: 2010/13/01- (accepted: START-END with local date-times such as "
-       "2012/12/31 or 1980/01/01.12:00 that exist; either side may be left out)\n"},
+       "invalid value for /date: 2010/13/01-" + date_grammar},
       {{L"local", L"t", L"/maxthread", L"abc"},
        "invalid value for /maxthread: abc (accepted: a count such as 4 or 20)\n"},
       {{L"local", L"t", L"/q", L"/size", L"1"},  // "/q" is a path, "-q" is quiet
        "illegal argument: /q\n"},
       {{L"diff", L"a", L"b", L"/hahs", L"md5"}, "illegal argument: /hahs\n"},
-      {{L"local", L"t", L"-q", L"/r", L"/size", L"1"},
-       "invalid value for /size: 1 (accepted: MIN-MAX with byte counts such as 200, 1.5K or "
-       "10M; either side may be left out)\n"},
+      {{L"local", L"t", L"-q", L"/r", L"/size", L"1"}, "invalid value for /size: 1" + size_grammar},
   };
   for (const auto& c : cases) {
     param::paramdata p;
