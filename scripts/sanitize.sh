@@ -3,14 +3,16 @@
 #   scripts/sanitize.sh address,undefined   every test, in build-address-undefined/
 #   scripts/sanitize.sh thread              the tests whose code runs on several threads, in build-thread/
 # Any sanitizer report fails the run. Further arguments go to cmake (for example -DKUMULO_API_PORT=N).
+# They build with clang, which builds instrumented code in half GCC's time; the default build and
+# its tests keep GCC, so that both compilers check the code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitizers=${1:?"usage: scripts/sanitize.sh address,undefined|thread [cmake arguments]"}
 shift
 dir=build-${sanitizers//,/-}
 scripts/setup.sh
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUMULO_SANITIZE="$sanitizers" \
-  "$@" >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKUMULO_SANITIZE="$sanitizers" "$@" >/dev/null
 
 # Child processes (the program run by the end-to-end tests) inherit these settings.
 export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1
