@@ -55,9 +55,9 @@ std::string bytestring(std::int64_t size) {
   return std::string(text, end) + kUnits[unit];
 }
 
-std::string filetimestr(const FILETIME& t) {
+void AppendFileTime(std::string& out, const FILETIME& t) {
   FILETIME local;
-  if (!platform::UtcToLocalFileTime(t, local)) return "";
+  if (!platform::UtcToLocalFileTime(t, local)) return;
   const FILETIME day = local / kTicksPerDay;
   const FILETIME milliseconds = local % kTicksPerDay / platform::kTicksPerMillisecond;
   const auto seconds = static_cast<int>(milliseconds / 1000);
@@ -66,7 +66,12 @@ std::string filetimestr(const FILETIME& t) {
   at = PutField(at, seconds / 60 % 60, 2, ':');
   at = PutField(at, seconds % 60, 2, '.');
   at = PutDigits(at, static_cast<int>(milliseconds % 1000), 3);
-  std::string text = DayText(day);
-  text.append(clock, at);
+  out += DayText(day);
+  out.append(clock, at);
+}
+
+std::string filetimestr(const FILETIME& t) {
+  std::string text;
+  AppendFileTime(text, t);
   return text;
 }

@@ -11,3 +11,5 @@ std::string bytestring(std::int64_t size);
 
 // "YYYY/MM/DD_hh:mm:ss.mmm" in local time; "" when the time cannot be converted.
 std::string filetimestr(const FILETIME& t);
+// The same text appended to `out`, for a listing that writes a time per entry.
+void AppendFileTime(std::string& out, const FILETIME& t);

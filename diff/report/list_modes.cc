@@ -36,6 +36,7 @@ std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console
   lines.reserve(entries.size());
   for (Entry& entry : entries) {
     std::wstring line = std::move(entry.listname);
+    line.reserve(line.size() + entry.detail.size() + entry.hashtext.size());
     line += entry.detail;
     line += entry.hashtext;
     lines.push_back(std::move(line));

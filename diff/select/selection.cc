@@ -1,5 +1,7 @@
 #include "diff/select/selection.h"
 
+#include <charconv>
+
 #include "api/client.h"
 #include "diff/report/format.h"
 #include "diff/select/entry_filter.h"
@@ -15,12 +17,27 @@ const std::wstring& EchoedPattern(Console& console, const std::wstring& pattern,
   return pattern;
 }
 
+void AppendTime(std::string& text, const char* label, const FILETIME& time) {
+  text += label;
+  AppendFileTime(text, time);
+  text += '\n';
+}
+
+// Built in one text and widened at once: a verbose listing makes one per entry.
 std::wstring DetailText(const Found& found) {
-  std::string text = "\nSize: " + std::to_string(found.size) + " (" + bytestring(found.size) +
-                     ")\nmTime: " + filetimestr(found.mtime) + "\n";
-  if (found.ctime) text += "cTime: " + filetimestr(*found.ctime) + "\n";
-  if (found.btime) text += "bTime: " + filetimestr(*found.btime) + "\n";
-  return UTF8toWideChar(text);
+  std::string text;
+  text.reserve(128);
+  text += "\nSize: ";
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, found.size).ptr);
+  text += " (";
+  text += bytestring(found.size);
+  text += ')';
+  AppendTime(text, "\nmTime: ", found.mtime);
+  if (found.ctime) AppendTime(text, "cTime: ", *found.ctime);
+  if (found.btime) AppendTime(text, "bTime: ", *found.btime);
+  // Digits, units and punctuation: every character is ASCII.
+  return std::wstring(text.begin(), text.end());
 }
 
 }  // namespace
