@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/disk_directory.h"
@@ -11,7 +12,13 @@
 // pairing only: a name may hold a backslash or bytes that are not UTF-8, so what is opened is
 // always `diskpath`, never a text turned back into a path.
 struct fileentry {
-  std::wstring absolutepath;  // base path + relative directory + name: the path shown
+  // The path shown for it: base directory + relative directory + name.
+  std::wstring absolutepath() const {
+    return basedirectory ? *basedirectory + relativepath : relativepath;
+  }
+
+  // The walk's base directory, which its entries share rather than each holding the whole path.
+  std::shared_ptr<const std::wstring> basedirectory;
   std::wstring relativepath;  // relative directory + name: what the target is matched against
   std::wstring name;          // own name; a directory's ends with a backslash
   bool isdir = false;

@@ -24,7 +24,7 @@ void ReportUnreadable(Console& console, const std::wstring& path, int error) {
 }
 
 fileentry MakeEntry(const PendingDirectory& directory, FoundFile&& found,
-                    const std::wstring& basedirectory) {
+                    const std::shared_ptr<const std::wstring>& basedirectory) {
   fileentry entry;
   entry.name = std::move(found.name);
   if (found.isdir) entry.name += L'\\';
@@ -32,7 +32,7 @@ fileentry MakeEntry(const PendingDirectory& directory, FoundFile&& found,
   entry.size = found.size;
   entry.mtime = found.mtime;
   entry.relativepath = directory.relativepath + entry.name;
-  entry.absolutepath = basedirectory + entry.relativepath;
+  entry.basedirectory = basedirectory;
   entry.diskpath = {directory.disk, std::move(found.diskname)};
   return entry;
 }
@@ -43,17 +43,17 @@ class Walk {
  public:
   Walk(std::wstring basedirectory, std::wstring prefix, std::wstring pattern, bool recursion,
        Console& console)
-      : basedirectory_(std::move(basedirectory)),
+      : basedirectory_(std::make_shared<const std::wstring>(std::move(basedirectory))),
         prefix_(std::move(prefix)),
         pattern_(std::move(pattern)),
         recursion_(recursion),
         console_(console) {}
 
   std::vector<fileentry> Walked() {
-    const std::string root = DiskPath(basedirectory_);
+    const std::string root = DiskPath(*basedirectory_);
     const auto identity = platform::DirectoryIdentity(root);
     if (!identity) {
-      ReportUnreadable(console_, basedirectory_, errno);
+      ReportUnreadable(console_, *basedirectory_, errno);
       return {};
     }
     Found(platform::DiskDirectory::Root(root, *identity), L"");
@@ -98,7 +98,7 @@ class Walk {
     std::vector<FoundFile> found;
     const int handle = handles_.Open(directory.disk);
     const int error = handle < 0 ? errno : FindFiles(handle, search, found);
-    if (error != 0) ReportUnreadable(console_, basedirectory_ + directory.relativepath, error);
+    if (error != 0) ReportUnreadable(console_, *basedirectory_ + directory.relativepath, error);
     const std::size_t first_subdirectory = pending_.size();
     for (const FoundFile& file : found) {
       if (recursion_ && file.isdir && !directory.disk->OnPath(file.identity)) {
@@ -111,7 +111,7 @@ class Walk {
     std::reverse(pending_.begin() + first_subdirectory, pending_.end());
   }
 
-  const std::wstring basedirectory_;
+  const std::shared_ptr<const std::wstring> basedirectory_;
   const std::wstring prefix_;
   const std::wstring pattern_;
   const bool recursion_;

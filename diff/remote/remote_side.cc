@@ -60,6 +60,7 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
     Found found{.match_path = rel,
                 .list_path = folder ? rel + L'\\' : rel,
                 .name = item.name,
+                .shown_directory = {},
                 .shown_path = in_view,
                 .isdir = folder,
                 .size = item.size,

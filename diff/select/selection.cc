@@ -80,8 +80,8 @@ bool Selection::MatchesOrReport(const Found& found) const {
   try {
     return matcher_.Matches(found.match_path);
   } catch (const RegularExpressionError& error) {
-    console_.ReportIncomplete("cannot match " + WideChartoUTF8(std::wstring(found.shown_path)) +
-                              ": " + error.what() + "\n");
+    const std::wstring shown = std::wstring(found.shown_directory) += found.shown_path;
+    console_.ReportIncomplete("cannot match " + WideChartoUTF8(shown) + ": " + error.what() + "\n");
     return false;
   }
 }

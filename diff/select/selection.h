@@ -17,7 +17,9 @@ struct Found {
   std::wstring_view match_path;  // what the pattern is matched against
   std::wstring list_path;        // its name when the directory tree is kept
   std::wstring_view name;        // its own name, its name with /d (files only)
-  std::wstring_view shown_path;  // how a line on standard error names it
+  // How a line on standard error names it: the directory's text followed by the path's.
+  std::wstring_view shown_directory;
+  std::wstring_view shown_path;
   bool isdir = false;
   std::int64_t size = 0;
   FILETIME mtime = 0;

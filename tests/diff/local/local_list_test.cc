@@ -312,7 +312,7 @@ fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_
   const std::size_t slash = relative.rfind('/');
   const std::string directory = tree.DiskPath(relative.substr(0, slash + 1));
   fileentry entry;
-  entry.absolutepath = tree.SystemPath(relative);
+  entry.relativepath = tree.SystemPath(relative);
   entry.size = size;
   entry.diskpath = {platform::DiskDirectory::Root(directory, {}), relative.substr(slash + 1)};
   return entry;
@@ -388,7 +388,7 @@ TEST(FileHash, FileSwappedForAPipeOrADeviceAfterTheWalkIsNotRead) {
   for (const fileentry& entry : entries) {
     std::string err;
     EXPECT_FALSE(HashOf(entry, HashFilter::MD5, &err)) << entry.name;
-    EXPECT_EQ(err, "cannot read " + WideChartoUTF8(entry.absolutepath) + ": Invalid argument\n");
+    EXPECT_EQ(err, "cannot read " + WideChartoUTF8(entry.absolutepath()) + ": Invalid argument\n");
   }
 }
 

@@ -183,7 +183,7 @@ TEST(LocalSearch, BaseIsAPlainPrefixOfTheEnumeration) {
       SearchSrcfiles(tree.SystemPath("data"), L"x.txt", false, test.run.console);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].relativepath, L"datax.txt");
-  EXPECT_EQ(found[0].absolutepath, tree.SystemPath("datax.txt"));
+  EXPECT_EQ(found[0].absolutepath(), tree.SystemPath("datax.txt"));
   EXPECT_EQ(found[0].diskpath.directory->Path() + found[0].diskpath.name,
             tree.DiskPath("datax.txt"));
 }
@@ -272,7 +272,7 @@ TEST(LocalSearchDeathTest, TreeDeeperThanThePathLimitIsWalkedWholeOnASmallStack)
           SearchSrcfiles(tree.SystemPath("deep/"), L"*", true, test.run.console);
       platform::DirectoryHandles handles;
       whole = found.size() == 2001 && found.back().name == L"f" &&
-              found.back().absolutepath.size() > PATH_MAX &&
+              found.back().absolutepath().size() > PATH_MAX &&
               FileHash(found.back(), HashFilter::MD5, handles, test.run) ==
                   UTF8toWideChar("\nMD5:" + OneShotDigest("MD5", "bottom") + "\n");
     }
