@@ -104,7 +104,8 @@ void KumuloServer::KeepSelected(Items& listing, const std::wstring& target, bool
   const bool in_view = !top && target != L"\\" + KumuloVaultStore;
   const TargetMatcher matcher(in_view ? ViewPath(target) : target, false);
   std::erase_if(listing, [&](const KumuloFileItem& item) {
-    return !matcher.Matches(in_view ? ViewPath(item.namepath()) : item.namepath());
+    const std::wstring display = item.namepath();
+    return !matcher.Matches(in_view ? InView(display) : display);
   });
 }
 

@@ -28,10 +28,10 @@ class BasePrefix {
       : top_(base.starts_with(L"\\\\")), prefix_(top_ ? base.substr(1) : ViewPath(base)) {}
 
   // The item's path below the base, from its display path and the path the view shows.
-  std::wstring RelativePath(const std::wstring& display, const std::wstring& in_view) const {
+  std::wstring_view RelativePath(std::wstring_view display, std::wstring_view in_view) const {
     std::wstring_view rel = top_ ? display : in_view;
     if (rel.starts_with(prefix_)) rel.remove_prefix(prefix_.size());
-    return std::wstring(rel);
+    return rel;
   }
 
  private:
@@ -53,12 +53,17 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const KumuloFileItem& item = items_[i];
     const std::wstring display = item.namepath();
-    const std::wstring in_view = ViewPath(display);
-    const std::wstring rel = base.RelativePath(display, in_view);
+    // Views of `display`: every item of a large listing passes here.
+    const std::wstring_view in_view = InView(display);
+    const std::wstring_view rel = base.RelativePath(display, in_view);
     const bool folder = item.id.empty();
     names_a_folder = names_a_folder || (folder && rel == split.target);
+    std::wstring list_path;
+    list_path.reserve(rel.size() + 1);
+    list_path.assign(rel);
+    if (folder) list_path += L'\\';
     Found found{.match_path = rel,
-                .list_path = folder ? rel + L'\\' : rel,
+                .list_path = std::move(list_path),
                 .name = item.name,
                 .shown_directory = {},
                 .shown_path = in_view,

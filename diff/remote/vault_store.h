@@ -23,11 +23,13 @@ bool IsMountedIn(std::string_view mount_point, std::string_view folder);
 // Whether the display path names the Vault Store folder or something in it: after its first
 // character comes the Vault Store's name, followed by a separator ("\" or "/") or by nothing. A
 // folder whose name only begins with that name ("\Kumulo Vault Storeroom") is not in it.
-bool IsVaultStorePath(const std::wstring& path);
+bool IsVaultStorePath(std::wstring_view path);
 
 // Whether the display path lies inside the Vault Store: the name is followed by a separator.
-bool IsBelowVaultStore(const std::wstring& path);
+bool IsBelowVaultStore(std::wstring_view path);
 
 // The path as the view shows it: the Vault Store's part taken off the front of a path below the
 // Vault Store ("\Kumulo Vault Store\docs\a" gives "\docs\a"); any other path unchanged.
 std::wstring ViewPath(std::wstring path);
+// The same as a view of `path`'s own characters, for a walk that shows every item of a listing.
+std::wstring_view InView(std::wstring_view path);
