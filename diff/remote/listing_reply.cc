@@ -61,18 +61,22 @@ std::size_t Depth(const KumuloFileItem& item) {
 }
 
 // Makes the item of each of `count` entries (`entry(i)` is the i-th, valid until the next call;
-// `done(i)` follows its item), then registers them level by level: each still lands at its own
-// place in the result.
+// `done(i)` follows its item).
 std::vector<KumuloFileItem> MakeItems(std::size_t count,
                                       const std::function<const ListingEntry&(std::size_t)>& entry,
-                                      const std::function<void(std::size_t)>& done,
-                                      RemotePaths& paths) {
+                                      const std::function<void(std::size_t)>& done) {
   std::vector<KumuloFileItem> items;
   items.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     items.push_back(ItemOf(entry(i), i));
     done(i);
   }
+  return items;
+}
+
+// Registers the items level by level; each stays at its own place.
+void RegisterItems(std::vector<KumuloFileItem>& items, RemotePaths& paths) {
+  const std::size_t count = items.size();
   std::vector<std::size_t> depths(count), order(count);
   std::transform(items.begin(), items.end(), depths.begin(), Depth);
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -80,7 +84,6 @@ std::vector<KumuloFileItem> MakeItems(std::size_t count,
                    [&](std::size_t a, std::size_t b) { return depths[a] < depths[b]; });
   paths.ReserveForItems(count);
   for (const std::size_t i : order) paths.Register(items[i]);
-  return items;
 }
 
 }  // namespace
@@ -101,13 +104,15 @@ std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& pat
   const std::size_t count = std::min<std::uint64_t>(entries.size(), INT32_MAX);
   std::optional<JsonListingEntry> current;
   json_object* object = nullptr;
-  return MakeItems(
+  std::vector<KumuloFileItem> items = MakeItems(
       count,
       [&](std::size_t i) -> const ListingEntry& {
         object = static_cast<json_object*>(entries[static_cast<int>(i)].get());
         return current.emplace(*object);
       },
-      [&](std::size_t) { *object = json_object(); }, paths);
+      [&](std::size_t) { *object = json_object(); });
+  RegisterItems(items, paths);
+  return items;
 }
 
 ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths) {
@@ -119,8 +124,13 @@ ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths) {
       entry.Read(text, at);
       return entry;
     };
-    return {ListingReply::Kind::listing, MakeItems(
-                                             starts->size(), read, [](std::size_t) {}, paths)};
+    ListingReply reply{ListingReply::Kind::listing,
+                       MakeItems(starts->size(), read, [](std::size_t) {})};
+    // The items hold their own texts: the reply goes before the path maps fill, so that a large
+    // listing never holds both at once.
+    std::vector<char>().swap(body);
+    RegisterItems(reply.items, paths);
+    return reply;
   }
   const std::shared_ptr<jsonitem> reply = ReadJsonBody(body);
   std::vector<char>().swap(body);
