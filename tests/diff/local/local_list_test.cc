@@ -312,7 +312,7 @@ fileentry EntryOf(const TempTree& tree, const std::string& relative, std::int64_
   const std::size_t slash = relative.rfind('/');
   const std::string directory = tree.DiskPath(relative.substr(0, slash + 1));
   fileentry entry;
-  entry.relativepath = tree.SystemPath(relative);
+  entry.relativepath = tree.SystemPath(relative);  // no base directory: the path is shown whole
   entry.size = size;
   entry.diskpath = {platform::DiskDirectory::Root(directory, {}), relative.substr(slash + 1)};
   return entry;
