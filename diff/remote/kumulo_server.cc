@@ -16,6 +16,7 @@ constexpr int kListingRetries = 3;
 struct FolderNotFound {};
 
 using Items = std::vector<KumuloFileItem>;
+using SharedItems = KumuloServer::SharedItems;
 using Outcome = RemoteStore::Listing::Outcome;
 
 void Append(Items& to, Items&& from) {
@@ -92,10 +93,10 @@ std::string KumuloServer::CannotList(const std::string& encoded, const std::stri
 }
 
 // The cached plain listing of the folder that the display path names, if there is one.
-const Items* KumuloServer::CachedListing(const std::wstring& target, bool deep) const {
+SharedItems KumuloServer::CachedListing(const std::wstring& target, bool deep) const {
   if (deep) return nullptr;
   const auto cached = KumuloItemList.find(paths_.Encoded(target));
-  return cached == KumuloItemList.end() ? nullptr : &cached->second;
+  return cached == KumuloItemList.end() ? nullptr : cached->second;
 }
 
 // Keeps the items whose display path `target` selects. Below the view's root both sides are
@@ -109,7 +110,7 @@ void KumuloServer::KeepSelected(Items& listing, const std::wstring& target, bool
   });
 }
 
-Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {
+SharedItems KumuloServer::listKumuloDir(std::wstring target, bool deep) {
   try {
     return ListView(target, deep);
   } catch (const FolderNotFound&) {
@@ -117,18 +118,18 @@ Items KumuloServer::listKumuloDir(std::wstring target, bool deep) {
   }
 }
 
-Items KumuloServer::ListView(std::wstring target, bool deep) {
+SharedItems KumuloServer::ListView(std::wstring target, bool deep) {
   const bool top = target.starts_with(L"\\\\");
   if (target.empty()) target = L"\\";
   if (!top && target != L"\\" && !IsVaultStorePath(target)) {
     target = L"\\" + KumuloVaultStore + target;
   }
-  if (const Items* cached = CachedListing(target, deep)) return *cached;
+  if (SharedItems cached = CachedListing(target, deep)) return cached;
   // Listing the ancestors, down from the root, registers the name of each next folder; the
   // target may then turn out to be listed already.
   if (target != L"\\" && target != L"\\\\") {
     ListView(KumuloFileItem::gouppath(target), false);
-    if (const Items* cached = CachedListing(target, deep)) return *cached;
+    if (SharedItems cached = CachedListing(target, deep)) return cached;
   }
   const std::size_t last_separator = target.rfind(L'\\');
   if (top) target.erase(0, 1);
@@ -141,10 +142,11 @@ Items KumuloServer::ListView(std::wstring target, bool deep) {
     listing = ListViewRoot(deep);
   }
   KeepSelected(listing, target, top);
+  auto shared = std::make_shared<const Items>(std::move(listing));
   // A target without a registered name must not leave an entry that every unknown name would hit.
   const std::string encoded = paths_.Encoded(target);
-  if (!deep && !encoded.empty()) KumuloItemList[encoded] = listing;
-  return listing;
+  if (!deep && !encoded.empty()) KumuloItemList[encoded] = shared;
+  return shared;
 }
 
 // A folder below a root. One that the view shows inside the Vault Store but that is mounted
@@ -167,7 +169,7 @@ Items KumuloServer::ListViewRoot(bool deep) {
       // to a folder inside it need not ask for it again.
       const std::string vault_store = paths_.Encoded(L"\\" + KumuloVaultStore);
       Items content = DirKumulo(vault_store, deep);
-      if (!deep) KumuloItemList[vault_store] = content;
+      if (!deep) KumuloItemList[vault_store] = std::make_shared<const Items>(content);
       Append(listing, std::move(content));
     } else if (IsMountedIn(item.mount_point, kProductFolderMount)) {
       if (deep) Append(listing, DirKumulo(item.path, deep));

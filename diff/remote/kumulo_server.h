@@ -3,6 +3,7 @@
 // run learns of the tree: the path maps and the listing cache.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,10 @@ class RemoteSearchError : public std::runtime_error {
 // One per run; `store` and `run` are not owned and outlive it. The run's main thread uses it.
 class KumuloServer {
  public:
+  // A listing as the walk hands it out: the listing cache and the caller share it, so that a large
+  // folder's items are never held twice.
+  using SharedItems = std::shared_ptr<const std::vector<KumuloFileItem>>;
+
   KumuloServer(RemoteStore& store, RunContext& run);
 
   // The items of the folder at the encoded path `path`: its children, or with `deep` its whole
@@ -48,18 +53,18 @@ class KumuloServer {
   // cache when they were listed before in this run), so that its name is known. Throws
   // RemoteSearchError when a listing fails, and "remote folder not found: " + target when a
   // folder on the way does not exist; nothing more is asked of the service then.
-  std::vector<KumuloFileItem> listKumuloDir(std::wstring target, bool deep);
+  SharedItems listKumuloDir(std::wstring target, bool deep);
 
   // What the run has learnt of the tree's names.
   const RemotePaths& paths() const { return paths_; }
 
  private:
-  std::vector<KumuloFileItem> ListView(std::wstring target, bool deep);
+  SharedItems ListView(std::wstring target, bool deep);
   std::vector<KumuloFileItem> ListFolderOf(std::wstring& target, bool deep);
   std::vector<KumuloFileItem> ListViewRoot(bool deep);
   std::optional<std::string> FinalFailure(const RemoteStore::Listing& listing, bool& token_checked);
   ListingReply Read(const std::string& path, std::vector<char> body);
-  const std::vector<KumuloFileItem>* CachedListing(const std::wstring& target, bool deep) const;
+  SharedItems CachedListing(const std::wstring& target, bool deep) const;
   void KeepSelected(std::vector<KumuloFileItem>& listing, const std::wstring& target,
                     bool top) const;
   std::string FolderName(const std::string& encoded) const;
@@ -69,5 +74,5 @@ class KumuloServer {
   RunContext& run_;
   RemotePaths paths_;
   // The listing cache: encoded folder path to the items of its plain listing.
-  std::unordered_map<std::string, std::vector<KumuloFileItem>> KumuloItemList;
+  std::unordered_map<std::string, SharedItems> KumuloItemList;
 };

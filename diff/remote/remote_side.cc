@@ -50,8 +50,8 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   const BasePrefix base(split.basepath);
   std::vector<Entry> entries;
   bool names_a_folder = false;
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const KumuloFileItem& item = items_[i];
+  for (std::size_t i = 0; i < items_->size(); ++i) {
+    const KumuloFileItem& item = (*items_)[i];
     const std::wstring display = item.namepath();
     // Views of `display`: every item of a large listing passes here.
     const std::wstring_view in_view = InView(display);
@@ -84,14 +84,14 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
 void RemoteSide::PlanDigests(const std::vector<const Entry*>& files, HashFilter::Hash kinds) {
   std::vector<const KumuloFileItem*> items;
   items.reserve(files.size());
-  for (const Entry* entry : files) items.push_back(&items_[entry->index]);
+  for (const Entry* entry : files) items.push_back(&(*items_)[entry->index]);
   run_.progress.Plan(files);
   planned_.reset();  // the downloads of an earlier plan end before the next ones start
   planned_ = std::make_unique<RemoteDigests>(store_, run_, kinds, std::move(items), FilesAhead());
 }
 
 std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
-  const KumuloFileItem& item = items_[entry.index];
+  const KumuloFileItem& item = (*items_)[entry.index];
   run_.progress.Begin(entry);
   std::optional<std::wstring> digests =
       planned_ && planned_->IsNext(item) ? planned_->TakeNext()

@@ -42,7 +42,7 @@ class RemoteHashTest : public MemoryAccount {
   // The items of the folder docs, by name.
   const KumuloFileItem& Item(const std::wstring& name) {
     if (docs_.empty()) {
-      docs_ = KumuloServer(*store, test_run->run).listKumuloDir(L"\\docs\\", false);
+      docs_ = *KumuloServer(*store, test_run->run).listKumuloDir(L"\\docs\\", false);
       (void)test_run->Err();  // the listing's lines are not the digests'
     }
     const auto found =

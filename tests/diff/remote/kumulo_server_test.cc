@@ -38,7 +38,7 @@ struct RootListing {
 class KumuloServerTest : public MemoryAccount {
  protected:
   Items List(const std::wstring& target, bool deep) {
-    return KumuloServer(*store, test_run->run).listKumuloDir(target, deep);
+    return *KumuloServer(*store, test_run->run).listKumuloDir(target, deep);
   }
 
   RootListing ListRoot() {
@@ -122,9 +122,9 @@ TEST_F(KumuloServerTest, AFolderThatIsNotThereStopsTheWalkWhereItsNameIsMissing)
 // The cache and the names belong to the walk of one run: a second walk starts afresh.
 TEST_F(KumuloServerTest, PlainListingsAreCachedForTheRunAndDeepOnesAreNot) {
   KumuloServer server(*store, test_run->run);
-  const Items first = server.listKumuloDir(L"\\docs\\", false);
-  const Items again = server.listKumuloDir(L"\\docs\\", false);
-  EXPECT_EQ(NamePaths(again), NamePaths(first));
+  const KumuloServer::SharedItems first = server.listKumuloDir(L"\\docs\\", false);
+  const KumuloServer::SharedItems again = server.listKumuloDir(L"\\docs\\", false);
+  EXPECT_EQ(again, first);  // the very listing that the cache holds, not a copy
   EXPECT_EQ(store->listings().size(), 3u);
   // The ancestors are known now: a folder below asks for itself alone.
   server.listKumuloDir(L"\\docs\\a1\\", false);
@@ -273,7 +273,7 @@ TEST_F(KumuloServerTest, ADeepListingNamesItsItemsWhateverTheOrderOfItsEntries) 
   KumuloServer server(*store, test_run->run);
   server.listKumuloDir(L"\\docs\\", false);  // the ancestors are known from here on
   store->ListInReverse(true);
-  EXPECT_EQ(NamePaths(server.listKumuloDir(L"\\docs\\", true)),
+  EXPECT_EQ(NamePaths(*server.listKumuloDir(L"\\docs\\", true)),
             Paths(kDocsSubtree.rbegin(), kDocsSubtree.rend()));
 }
 
