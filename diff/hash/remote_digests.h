@@ -21,10 +21,9 @@
 //
 // What a file's digest shows on the run's standard error, once it is asked for: for each attempt
 // "download...", then "\ndone.\n" or "\ndownload failed. \n"; while its bytes arrive, their count
-// goes to the run's progress line. Up to three
-// attempts, each into a fresh stream; a file that the service refused for good, or that changed,
-// is not attempted again, and one that the service left silent only once more. A file of size 0
-// needs no request.
+// goes to the run's progress line. Up to three attempts, each into a fresh stream; a file that the
+// service refused for good, or that changed, is not attempted again, and one that the service left
+// silent only once more. A file of size 0 needs no request.
 class RemoteDigests {
  public:
   // Plans the digests of the kinds `kinds` of `files`, in the order they will be asked for; at

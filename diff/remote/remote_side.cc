@@ -93,9 +93,12 @@ void RemoteSide::PlanDigests(const std::vector<const Entry*>& files, HashFilter:
 std::optional<std::wstring> RemoteSide::Digest(const Entry& entry, HashFilter::Hash kinds) {
   const KumuloFileItem& item = (*items_)[entry.index];
   run_.progress.Begin(entry);
-  std::optional<std::wstring> digests =
-      planned_ && planned_->IsNext(item) ? planned_->TakeNext()
-                                         : RemoteDigests(store_, run_, kinds, {&item}, 1).TakeNext();
+  std::optional<std::wstring> digests;
+  if (planned_ && planned_->IsNext(item)) {
+    digests = planned_->TakeNext();
+  } else {  // a file that no plan holds is downloaded on its own
+    digests = RemoteDigests(store_, run_, kinds, {&item}, 1).TakeNext();
+  }
   run_.progress.End();
   return digests;
 }

@@ -133,8 +133,9 @@ TEST(JsonTree, LongArraysKeepEveryElementInItsPlace) {
   std::string text = "[", expected = "[";
   for (int i = 0; i < 20000; ++i) {
     text += std::string(i ? ", " : "") + kinds[i % 7];
-    expected += std::string(i ? "," : "") +
-                (i % 7 == 4 ? "{k:[1]}" : i % 7 == 1 ? "\"s\"" : i % 7 == 5 ? "[[]]" : kinds[i % 7]);
+    const std::string dumped =
+        i % 7 == 4 ? "{k:[1]}" : i % 7 == 1 ? "\"s\"" : i % 7 == 5 ? "[[]]" : kinds[i % 7];
+    expected += std::string(i ? "," : "") + dumped;
   }
   EXPECT_EQ(Dump(jsonitem::Create(text + "]")), expected + "]");
   EXPECT_EQ(Dump(jsonitem::Create("[" + text + "], 1]")), "[" + expected + "],1]");

@@ -338,7 +338,8 @@ TEST(FileHash, ProgressAndChatterFollowTheTerminalAndQuiet) {
     std::regex err;
   } cases[] = {
       {true, false,
-       std::regex("\r0/0 files  3 B/0 B  [^\r\n]*\x1b\\[K\r\x1b\\[K\ndone\\.\n\r0/0 files[^\r\n]*\x1b\\[K")},
+       std::regex("\r0/0 files  3 B/0 B  [^\r\n]*\x1b\\[K\r\x1b\\[K\ndone\\.\n"
+                  "\r0/0 files[^\r\n]*\x1b\\[K")},
       {false, false, std::regex("\ndone\\.\n")},
       {true, true, std::regex("")},
       {false, true, std::regex("")},
