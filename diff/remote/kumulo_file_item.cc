@@ -41,12 +41,11 @@ std::wstring KumuloFileItem::namepath() const {
   return path;
 }
 
-std::string KumuloFileItem::gouppath(std::string path) {
+std::string_view KumuloFileItem::gouppath(std::string_view path) {
   const std::size_t last = path.rfind('/');
-  if (last == std::string::npos) return path;
-  if (last <= 1) return "";
-  path.resize(last);
-  return path;
+  if (last == std::string_view::npos) return path;
+  if (last <= 1) return {};
+  return path.substr(0, last);
 }
 
 std::wstring KumuloFileItem::gouppath(std::wstring path) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "api/client.h"
 #include "diff/remote/listing_entry.h"
@@ -27,8 +30,8 @@ class KumuloFileItem {
   std::wstring namepath() const;
 
   // Parent of an encoded path: the text before the last "/"; empty for "/x" and "/", the whole
-  // path when it holds no "/".
-  static std::string gouppath(std::string path);
+  // path when it holds no "/". A view of `path`.
+  static std::string_view gouppath(std::string_view path);
   // Parent of a display path ("\" and "/" both separate), ending with a separator: "\a\b" and
   // "\a\b\" give "\a\", "\a" gives "\", "\\a" gives "\\", "\" and "abc" give "".
   static std::wstring gouppath(std::wstring path);
@@ -45,3 +48,7 @@ class KumuloFileItem {
                           // empty at the top level
   bool vagrant = false;   // mounted in the product folder but outside the Vault Store
 };
+
+// The items of a listing as the walk hands them out: made once, then shared and never changed, so
+// that a large listing is never held twice.
+using SharedItems = std::shared_ptr<const std::vector<KumuloFileItem>>;

@@ -1,7 +1,5 @@
 #include "diff/remote/kumulo_server.h"
 
-#include <iterator>
-
 #include "diff/remote/listing_reply.h"
 #include "diff/remote/vault_store.h"
 #include "diff/select/target.h"
@@ -16,22 +14,41 @@ constexpr int kListingRetries = 3;
 struct FolderNotFound {};
 
 using Items = std::vector<KumuloFileItem>;
-using SharedItems = KumuloServer::SharedItems;
 using Outcome = RemoteStore::Listing::Outcome;
 
-void Append(Items& to, Items&& from) {
-  if (to.empty()) {
-    to = std::move(from);
-    return;
+// The parts one after the other; a single part as it is.
+SharedItems Joined(const std::vector<SharedItems>& parts) {
+  if (parts.size() == 1) return parts.front();
+  Items joined;
+  for (const SharedItems& part : parts) joined.insert(joined.end(), part->begin(), part->end());
+  return std::make_shared<const Items>(std::move(joined));
+}
+
+// The items whose display path `target` selects; the listing itself when it selects them all.
+// Below the view's root both sides are compared as the view shows them, without the Vault
+// Store's part.
+SharedItems KeepSelected(SharedItems listing, const std::wstring& target, bool top) {
+  const bool in_view = !top && target != L"\\" + KumuloVaultStore;
+  const TargetMatcher matcher(in_view ? ViewPath(target) : target, false);
+  std::optional<Items> kept;  // made at the first item left out
+  for (std::size_t i = 0; i < listing->size(); ++i) {
+    const KumuloFileItem& item = (*listing)[i];
+    const std::wstring display = item.namepath();
+    const bool selected = matcher.Matches(in_view ? InView(display) : display);
+    if (!selected && !kept) {
+      kept.emplace(listing->begin(), listing->begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (selected && kept) {
+      kept->push_back(item);
+    }
   }
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  return kept ? std::make_shared<const Items>(std::move(*kept)) : listing;
 }
 
 }  // namespace
 
 KumuloServer::KumuloServer(RemoteStore& store, RunContext& run) : store_(store), run_(run) {}
 
-Items KumuloServer::DirKumulo(std::string path, bool deep) {
+SharedItems KumuloServer::DirKumulo(std::string path, bool deep) {
   // What this run wrote so far goes out before the wait, and before the listing's own lines.
   run_.console.FlushErr();
   bool token_checked = false;
@@ -83,31 +100,30 @@ ListingReply KumuloServer::Read(const std::string& path, std::vector<char> body)
 }
 
 // The display path of a folder for messages, or its encoded path when it has none yet.
-std::string KumuloServer::FolderName(const std::string& encoded) const {
+std::string KumuloServer::FolderName(const std::string& encoded) {
   const std::wstring name = paths_.Display(encoded);
   return name.empty() ? encoded : WideChartoUTF8(name);
 }
 
-std::string KumuloServer::CannotList(const std::string& encoded, const std::string& reason) const {
+std::string KumuloServer::CannotList(const std::string& encoded, const std::string& reason) {
   return "cannot list remote folder " + FolderName(encoded) + (reason.empty() ? "" : ": " + reason);
 }
 
-// The cached plain listing of the folder that the display path names, if there is one.
-SharedItems KumuloServer::CachedListing(const std::wstring& target, bool deep) const {
+// The cached plain listing of the folder that the display path names, if there is one. The listing
+// that the last call handed out enters the cache first.
+SharedItems KumuloServer::CachedListing(const std::wstring& target, bool deep) {
+  FileUncached();
   if (deep) return nullptr;
   const auto cached = KumuloItemList.find(paths_.Encoded(target));
   return cached == KumuloItemList.end() ? nullptr : cached->second;
 }
 
-// Keeps the items whose display path `target` selects. Below the view's root both sides are
-// compared as the view shows them, without the Vault Store's part.
-void KumuloServer::KeepSelected(Items& listing, const std::wstring& target, bool top) const {
-  const bool in_view = !top && target != L"\\" + KumuloVaultStore;
-  const TargetMatcher matcher(in_view ? ViewPath(target) : target, false);
-  std::erase_if(listing, [&](const KumuloFileItem& item) {
-    const std::wstring display = item.namepath();
-    return !matcher.Matches(in_view ? InView(display) : display);
-  });
+void KumuloServer::FileUncached() {
+  if (!uncached_) return;
+  // A target without a registered name must not leave an entry that every unknown name would hit.
+  const std::string encoded = paths_.Encoded(uncached_->first);
+  if (!encoded.empty()) KumuloItemList[encoded] = std::move(uncached_->second);
+  uncached_.reset();
 }
 
 SharedItems KumuloServer::listKumuloDir(std::wstring target, bool deep) {
@@ -133,7 +149,7 @@ SharedItems KumuloServer::ListView(std::wstring target, bool deep) {
   }
   const std::size_t last_separator = target.rfind(L'\\');
   if (top) target.erase(0, 1);
-  Items listing;
+  SharedItems listing;
   if (last_separator != std::wstring::npos && last_separator > 1) {
     listing = ListFolderOf(target, deep);
   } else if (top) {
@@ -141,17 +157,14 @@ SharedItems KumuloServer::ListView(std::wstring target, bool deep) {
   } else {
     listing = ListViewRoot(deep);
   }
-  KeepSelected(listing, target, top);
-  auto shared = std::make_shared<const Items>(std::move(listing));
-  // A target without a registered name must not leave an entry that every unknown name would hit.
-  const std::string encoded = paths_.Encoded(target);
-  if (!deep && !encoded.empty()) KumuloItemList[encoded] = shared;
-  return shared;
+  listing = KeepSelected(std::move(listing), target, top);
+  if (!deep) uncached_.emplace(std::move(target), listing);
+  return listing;
 }
 
 // A folder below a root. One that the view shows inside the Vault Store but that is mounted
 // elsewhere in the product folder is listed from its real place, and `target` becomes that place.
-Items KumuloServer::ListFolderOf(std::wstring& target, bool deep) {
+SharedItems KumuloServer::ListFolderOf(std::wstring& target, bool deep) {
   const std::wstring inner = ViewPath(target);
   if (paths_.IsVagrant(paths_.rootparent(inner))) target = inner;
   const std::string encoded = paths_.Encoded(target);
@@ -161,20 +174,21 @@ Items KumuloServer::ListFolderOf(std::wstring& target, bool deep) {
 
 // The Vault Store's content, then each top-level folder mounted in the product folder (after its
 // subtree, when deep), in the order of the account's root.
-Items KumuloServer::ListViewRoot(bool deep) {
-  Items listing;
-  for (KumuloFileItem& item : DirKumulo("/", false)) {
+SharedItems KumuloServer::ListViewRoot(bool deep) {
+  std::vector<SharedItems> parts;
+  const SharedItems root = DirKumulo("/", false);
+  for (const KumuloFileItem& item : *root) {
     if (item.name == KumuloVaultStore) {
       // A plain listing of the Vault Store is all that its own display path selects, so the walk
       // to a folder inside it need not ask for it again.
       const std::string vault_store = paths_.Encoded(L"\\" + KumuloVaultStore);
-      Items content = DirKumulo(vault_store, deep);
-      if (!deep) KumuloItemList[vault_store] = std::make_shared<const Items>(content);
-      Append(listing, std::move(content));
+      SharedItems content = DirKumulo(vault_store, deep);
+      if (!deep) KumuloItemList[vault_store] = content;
+      parts.push_back(std::move(content));
     } else if (IsMountedIn(item.mount_point, kProductFolderMount)) {
-      if (deep) Append(listing, DirKumulo(item.path, deep));
-      listing.push_back(std::move(item));
+      if (deep) parts.push_back(DirKumulo(item.path, deep));
+      parts.push_back(std::make_shared<const Items>(1, item));
     }
   }
-  return listing;
+  return Joined(parts);
 }

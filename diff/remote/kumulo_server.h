@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "diff/cli/run_context.h"
@@ -27,10 +28,6 @@ class RemoteSearchError : public std::runtime_error {
 // One per run; `store` and `run` are not owned and outlive it. The run's main thread uses it.
 class KumuloServer {
  public:
-  // A listing as the walk hands it out: the listing cache and the caller share it, so that a large
-  // folder's items are never held twice.
-  using SharedItems = std::shared_ptr<const std::vector<KumuloFileItem>>;
-
   KumuloServer(RemoteStore& store, RunContext& run);
 
   // The items of the folder at the encoded path `path`: its children, or with `deep` its whole
@@ -42,7 +39,7 @@ class KumuloServer {
   // service answered N"; a 401 only once the store found the token rejected) or after the
   // service stayed silent ("the service did not answer"), and when an entry of the reply cannot
   // be read.
-  std::vector<KumuloFileItem> DirKumulo(std::string path, bool deep);
+  SharedItems DirKumulo(std::string path, bool deep);
 
   // The items that the display path `target` selects: with a trailing "\" the content of that
   // folder (with `deep` the whole subtree), without one only the item of that name. "\" (or an
@@ -52,27 +49,28 @@ class KumuloServer {
   // listed from their real place. The target's ancestors are listed first (plainly, from the
   // cache when they were listed before in this run), so that its name is known. Throws
   // RemoteSearchError when a listing fails, and "remote folder not found: " + target when a
-  // folder on the way does not exist; nothing more is asked of the service then.
+  // folder on the way does not exist; nothing more is asked of the service then. The listing
+  // cache and the caller share each listing.
   SharedItems listKumuloDir(std::wstring target, bool deep);
-
-  // What the run has learnt of the tree's names.
-  const RemotePaths& paths() const { return paths_; }
 
  private:
   SharedItems ListView(std::wstring target, bool deep);
-  std::vector<KumuloFileItem> ListFolderOf(std::wstring& target, bool deep);
-  std::vector<KumuloFileItem> ListViewRoot(bool deep);
+  SharedItems ListFolderOf(std::wstring& target, bool deep);
+  SharedItems ListViewRoot(bool deep);
   std::optional<std::string> FinalFailure(const RemoteStore::Listing& listing, bool& token_checked);
   ListingReply Read(const std::string& path, std::vector<char> body);
-  SharedItems CachedListing(const std::wstring& target, bool deep) const;
-  void KeepSelected(std::vector<KumuloFileItem>& listing, const std::wstring& target,
-                    bool top) const;
-  std::string FolderName(const std::string& encoded) const;
-  std::string CannotList(const std::string& encoded, const std::string& reason) const;
+  SharedItems CachedListing(const std::wstring& target, bool deep);
+  void FileUncached();
+  std::string FolderName(const std::string& encoded);
+  std::string CannotList(const std::string& encoded, const std::string& reason);
 
   RemoteStore& store_;
   RunContext& run_;
   RemotePaths paths_;
   // The listing cache: encoded folder path to the items of its plain listing.
   std::unordered_map<std::string, SharedItems> KumuloItemList;
+  // The plain listing that the last call handed out, by its target, filed in the cache when the
+  // cache is next consulted: finding its encoded path would make the path maps take every path
+  // of that listing, which the run mostly never asks for again.
+  std::optional<std::pair<std::wstring, SharedItems>> uncached_;
 };

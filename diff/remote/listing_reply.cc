@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -55,11 +54,6 @@ KumuloFileItem ItemOf(const ListingEntry& entry, std::size_t index) {
   throw UnusableEntry(what + " " + *problem);
 }
 
-// The number of levels of an encoded path: a folder's items have one more than the folder.
-std::size_t Depth(const KumuloFileItem& item) {
-  return static_cast<std::size_t>(std::count(item.path.begin(), item.path.end(), '/'));
-}
-
 // Makes the item of each of `count` entries (`entry(i)` is the i-th, valid until the next call;
 // `done(i)` follows its item).
 std::vector<KumuloFileItem> MakeItems(std::size_t count,
@@ -72,18 +66,6 @@ std::vector<KumuloFileItem> MakeItems(std::size_t count,
     done(i);
   }
   return items;
-}
-
-// Registers the items level by level; each stays at its own place.
-void RegisterItems(std::vector<KumuloFileItem>& items, RemotePaths& paths) {
-  const std::size_t count = items.size();
-  std::vector<std::size_t> depths(count), order(count);
-  std::transform(items.begin(), items.end(), depths.begin(), Depth);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return depths[a] < depths[b]; });
-  paths.ReserveForItems(count);
-  for (const std::size_t i : order) paths.Register(items[i]);
 }
 
 }  // namespace
@@ -100,7 +82,7 @@ json_array* ListingEntries(jsonitem& reply) {
   return entries;
 }
 
-std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& paths) {
+SharedItems ItemsOfListing(json_array& entries, RemotePaths& paths) {
   const std::size_t count = std::min<std::uint64_t>(entries.size(), INT32_MAX);
   std::optional<JsonListingEntry> current;
   json_object* object = nullptr;
@@ -111,8 +93,7 @@ std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& pat
         return current.emplace(*object);
       },
       [&](std::size_t) { *object = json_object(); });
-  RegisterItems(items, paths);
-  return items;
+  return paths.Register(std::move(items));
 }
 
 ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths) {
@@ -124,13 +105,11 @@ ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths) {
       entry.Read(text, at);
       return entry;
     };
-    ListingReply reply{ListingReply::Kind::listing,
-                       MakeItems(starts->size(), read, [](std::size_t) {})};
-    // The items hold their own texts: the reply goes before the path maps fill, so that a large
+    std::vector<KumuloFileItem> items = MakeItems(starts->size(), read, [](std::size_t) {});
+    // The items hold their own texts: the reply goes before they are named, so that a large
     // listing never holds both at once.
     std::vector<char>().swap(body);
-    RegisterItems(reply.items, paths);
-    return reply;
+    return {ListingReply::Kind::listing, paths.Register(std::move(items))};
   }
   const std::shared_ptr<jsonitem> reply = ReadJsonBody(body);
   std::vector<char>().swap(body);

@@ -23,13 +23,11 @@ class UnusableEntry : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The listing's items in reply order, each registered in `paths`. Every entry is read before any
-// item is registered, and folders are registered before what they hold whatever the reply's
-// order, so that every item is named below its folder. The entries are this walk's own: each is
-// emptied once its item is made, so that the memory of a large listing passes from the reply to
-// the items instead of holding both at once. Throws UnusableEntry, before registering any item,
-// when an entry cannot be read.
-std::vector<KumuloFileItem> ItemsOfListing(json_array& entries, RemotePaths& paths);
+// The listing's items in reply order, registered in `paths` (RemotePaths::Register). The entries
+// are this walk's own: each is emptied once its item is made, so that the memory of a large
+// listing passes from the reply to the items instead of holding both at once. Throws
+// UnusableEntry, before registering any item, when an entry cannot be read.
+SharedItems ItemsOfListing(json_array& entries, RemotePaths& paths);
 
 // What the text of a reply to a listing request holds.
 struct ListingReply {
@@ -39,7 +37,7 @@ struct ListingReply {
     cut_short,      // a text that ends inside an object or array
   };
   Kind kind = Kind::not_a_listing;
-  std::vector<KumuloFileItem> items;
+  SharedItems items;  // null unless a listing
 };
 
 // Reads a reply's text, which it consumes (its memory is released once read), into the items of

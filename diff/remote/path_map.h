@@ -34,9 +34,9 @@ inline void FromBytes(std::string_view bytes, std::string& text) { text.assign(b
 inline void FromBytes(std::string_view bytes, std::wstring& text) { text = UnpackWide(bytes); }
 
 // Bytes kept in blocks of 512 bytes (a longer text in one of its own size) until clear(). The
-// maps fill while the walk releases a large reply entry by entry (kumulo_server.cc), and the
-// freed places, a few hundred bytes each between the new items' texts, take blocks of this size:
-// blocks of 1 MiB could never use them and made such a listing need 50 MB more.
+// maps fill after a large reply was released entry by entry (listing_reply.cc), and the freed
+// places, a few hundred bytes each between the items' texts, take blocks of this size: blocks of
+// 1 MiB could never use them and made such a listing need 50 MB more.
 class TextArena {
  public:
   std::string_view Keep(std::string_view bytes);

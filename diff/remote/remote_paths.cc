@@ -1,23 +1,106 @@
 #include "diff/remote/remote_paths.h"
 
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
 #include "diff/remote/vault_store.h"
+
+namespace {
+
+// The order in which a listing's items are registered: by the number of levels of their encoded
+// paths, a folder's items having one more than the folder; the listing's order within a level.
+std::vector<std::size_t> LevelOrder(const std::vector<KumuloFileItem>& items) {
+  std::vector<std::size_t> levels(items.size()), order(items.size());
+  std::transform(items.begin(), items.end(), levels.begin(), [](const KumuloFileItem& item) {
+    return static_cast<std::size_t>(std::count(item.path.begin(), item.path.end(), '/'));
+  });
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+  return order;
+}
+
+}  // namespace
+
+// The display paths of a listing's own items that name other items of it, while the listing is
+// named: what the maps would hold for those encoded paths had the items before been registered.
+// The other items of the listing (most of a large one) are never looked up by their encoded path,
+// so naming them costs no entry in a map. The views are of the listing's encoded paths.
+class RemotePaths::ListingFolders {
+ public:
+  explicit ListingFolders(const std::vector<KumuloFileItem>& items) {
+    for (const KumuloFileItem& item : items) {
+      if (!item.name.empty()) names_.try_emplace(KumuloFileItem::gouppath(item.path));
+    }
+  }
+
+  // The display path that an item of the listing named so far registered for `encoded`, if any.
+  const SharedText* Find(std::string_view encoded) const {
+    const auto found = names_.find(encoded);
+    return found != names_.end() && found->second.named ? &found->second.display : nullptr;
+  }
+
+  // Keeps the display path of a named item whose encoded path names other items.
+  void Add(const KumuloFileItem& item) {
+    const auto found = names_.find(item.path);
+    if (found == names_.end()) return;
+    found->second = {SharedText(std::make_shared<const std::wstring>(item.namepath())), true};
+  }
+
+ private:
+  struct Name {
+    SharedText display;
+    bool named = false;
+  };
+  std::unordered_map<std::string_view, Name> names_;  // by the encoded paths that items go up to
+};
 
 RemotePaths::RemotePaths() {
   KumuloEncToNameList.insert_or_assign("/", L"\\");
   KumuloNameToEncList.insert_or_assign(L"\\", "/");
 }
 
-void RemotePaths::Register(KumuloFileItem& item) {
+SharedItems RemotePaths::Register(std::vector<KumuloFileItem> items) {
+  ListingFolders folders(items);
+  for (const std::size_t i : LevelOrder(items)) Name(items[i], folders);
+  pending_.push_back(std::make_shared<const std::vector<KumuloFileItem>>(std::move(items)));
+  return pending_.back();
+}
+
+void RemotePaths::Name(KumuloFileItem& item, ListingFolders& folders) {
   // A nameless item would take the display path "\" of the view's root away from it.
   if (item.name.empty()) return;
   // An item whose parent is not known yet is named as if it stood at the top level.
-  item.parentpath = SharedText(KumuloEncToNameList.Shared(KumuloFileItem::gouppath(item.path)));
+  const std::string_view parent = KumuloFileItem::gouppath(item.path);
+  if (const SharedText* display = folders.Find(parent)) {
+    item.parentpath = *display;
+  } else {
+    RegisterPending();
+    item.parentpath = SharedText(KumuloEncToNameList.Shared(std::string(parent)));
+  }
+  if (IsMountedIn(item.mount_point, kProductFolderMount)) {
+    item.vagrant = !IsMountedIn(item.mount_point, kVaultStoreMount);
+    KumuloVagrantList[item.path] = item;
+  }
+  folders.Add(item);
+}
+
+void RemotePaths::RegisterPending() {
+  for (const SharedItems& listing : pending_) {
+    KumuloNameToEncList.reserve(KumuloNameToEncList.size() + 2 * listing->size());
+    KumuloEncToNameList.reserve(KumuloEncToNameList.size() + listing->size());
+    for (const std::size_t i : LevelOrder(*listing)) RegisterPaths((*listing)[i]);
+  }
+  pending_.clear();
+}
+
+void RemotePaths::RegisterPaths(const KumuloFileItem& item) {
+  if (item.name.empty()) return;
   const std::wstring display = item.namepath();
   RegisterDisplayPath(display, item.path);
   if (IsMountedIn(item.mount_point, kProductFolderMount)) {
     RegisterDisplayPath(L"\\" + KumuloVaultStore + display, item.path);
-    item.vagrant = !IsMountedIn(item.mount_point, kVaultStoreMount);
-    KumuloVagrantList[item.path] = item;
   }
   KumuloEncToNameList.insert_or_assign(item.path, display);
 }
@@ -27,18 +110,13 @@ void RemotePaths::RegisterDisplayPath(const std::wstring& display, const std::st
   KumuloNameToEncList.insert_or_assign(display + L'\\', encoded);
 }
 
-void RemotePaths::ReserveForItems(std::size_t count) {
-  KumuloNameToEncList.reserve(KumuloNameToEncList.size() + 2 * count);
-  KumuloEncToNameList.reserve(KumuloEncToNameList.size() + count);
-}
-
-std::string RemotePaths::rootparent(std::wstring path) const {
+std::string RemotePaths::rootparent(std::wstring path) {
   const std::size_t first = path.find_first_not_of(kDisplaySeparators);
   if (first == std::wstring::npos) return "";
   const std::size_t end = path.find_first_of(kDisplaySeparators, first);
   if (end == std::wstring::npos) return "";
   path.resize(end);
-  return KumuloNameToEncList.Get(path);
+  return Encoded(path);
 }
 
 bool RemotePaths::IsVagrant(const std::string& encoded) const {

@@ -37,6 +37,6 @@ class RemoteSide final : public Side {
   RemoteStore& store_;
   RunContext& run_;
   KumuloServer server_;
-  KumuloServer::SharedItems items_;  // what the walk found; the entries point into it
+  SharedItems items_;  // what the walk found; the entries point into it
   std::unique_ptr<RemoteDigests> planned_;
 };

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diff/remote/listing_reply.h"
@@ -27,33 +28,38 @@ namespace {
 struct Model {
   std::map<std::string, std::wstring> enc_to_name{{"/", L"\\"}};
   std::map<std::wstring, std::string> name_to_enc{{L"\\", "/"}};
+  // Whether the top-level folder mounted at each encoded path is outside the Vault Store: the
+  // item registered last under that path says.
+  std::map<std::string, bool> vagrant;
 
   void Register(const std::wstring& display, const std::string& path) {
     name_to_enc[display] = name_to_enc[display + L'\\'] = path;
   }
 
-  void Add(const KumuloFileItem& item, const RemotePaths& paths) {
-    Check(item.parentpath == enc_to_name[KumuloFileItem::gouppath(item.path)]);
+  void Add(const KumuloFileItem& item) {
+    Check(item.parentpath == enc_to_name[std::string(KumuloFileItem::gouppath(item.path))]);
     const std::wstring display = item.namepath();
     Check(display == item.parentpath.str() + L'\\' + item.name);
     Register(display, item.path);
     if (IsMountedIn(item.mount_point, kProductFolderMount)) {
       Register(L"\\" + KumuloVaultStore + display, item.path);
-      Check(paths.IsVagrant(item.path) == item.vagrant);
+      Check(item.vagrant == !IsMountedIn(item.mount_point, kVaultStoreMount));
+      vagrant[item.path] = item.vagrant;
     }
     enc_to_name[item.path] = display;
   }
 };
 
-void CheckMapsHold(const Model& model, const RemotePaths& paths) {
+void CheckMapsHold(const Model& model, RemotePaths& paths) {
   for (const auto& [path, display] : model.enc_to_name) Check(paths.Display(path) == display);
   for (const auto& [display, path] : model.name_to_enc) Check(paths.Encoded(display) == path);
+  for (const auto& [path, outside] : model.vagrant) Check(paths.IsVagrant(path) == outside);
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-void CheckPathHelpers(const KumuloFileItem& item, const RemotePaths& paths) {
-  const std::string parent = KumuloFileItem::gouppath(item.path);
+void CheckPathHelpers(const KumuloFileItem& item, RemotePaths& paths) {
+  const std::string_view parent = KumuloFileItem::gouppath(item.path);
   Check(parent == item.path || (item.path.starts_with(parent) && parent.size() < item.path.size()));
   const std::wstring display = item.namepath();
   const std::wstring display_parent = KumuloFileItem::gouppath(display);
@@ -86,16 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::shared_ptr<jsonitem> reply = jsonitem::Create(text);
   json_array* entries = ListingEntries(*reply);
   if (!entries) return 0;
-  std::vector<KumuloFileItem> items;
+  SharedItems listing;
   try {
-    items = ItemsOfListing(*entries, paths);
+    listing = ItemsOfListing(*entries, paths);
   } catch (const UnusableEntry&) {
     return 0;
   }
+  const std::vector<KumuloFileItem>& items = *listing;
   Model model;
   for (const KumuloFileItem* item : InOrderMade(items)) {
     Check(!item->name.empty());
-    model.Add(*item, paths);
+    model.Add(*item);
   }
   CheckMapsHold(model, paths);
   for (const KumuloFileItem& item : items) CheckPathHelpers(item, paths);

@@ -44,7 +44,7 @@ class KumuloServerTest : public MemoryAccount {
   RootListing ListRoot() {
     RootListing result;
     try {
-      result.items = KumuloServer(*store, test_run->run).DirKumulo("/", false);
+      result.items = *KumuloServer(*store, test_run->run).DirKumulo("/", false);
     } catch (const RemoteSearchError& failure) {
       result.error = failure.what();
     }
@@ -122,8 +122,8 @@ TEST_F(KumuloServerTest, AFolderThatIsNotThereStopsTheWalkWhereItsNameIsMissing)
 // The cache and the names belong to the walk of one run: a second walk starts afresh.
 TEST_F(KumuloServerTest, PlainListingsAreCachedForTheRunAndDeepOnesAreNot) {
   KumuloServer server(*store, test_run->run);
-  const KumuloServer::SharedItems first = server.listKumuloDir(L"\\docs\\", false);
-  const KumuloServer::SharedItems again = server.listKumuloDir(L"\\docs\\", false);
+  const SharedItems first = server.listKumuloDir(L"\\docs\\", false);
+  const SharedItems again = server.listKumuloDir(L"\\docs\\", false);
   EXPECT_EQ(again, first);  // the very listing that the cache holds, not a copy
   EXPECT_EQ(store->listings().size(), 3u);
   // The ancestors are known now: a folder below asks for itself alone.

@@ -17,7 +17,7 @@ struct ListingOutcome {
 };
 
 // One item's members and its registered names as one text.
-inline std::wstring ItemText(const KumuloFileItem& item, const RemotePaths& paths) {
+inline std::wstring ItemText(const KumuloFileItem& item, RemotePaths& paths) {
   return item.name + L"|" +
          UTF8toWideChar(item.path + "|" + item.id + "|" + item.mount_point + "|" +
                         std::to_string(item.size) + "|" + std::to_string(item.mtime) + "|" +
@@ -26,7 +26,7 @@ inline std::wstring ItemText(const KumuloFileItem& item, const RemotePaths& path
          paths.Display(item.path) + L"|" + UTF8toWideChar(paths.Encoded(item.namepath()));
 }
 
-inline ListingOutcome Outcome(const std::vector<KumuloFileItem>& items, const RemotePaths& paths) {
+inline ListingOutcome Outcome(const std::vector<KumuloFileItem>& items, RemotePaths& paths) {
   ListingOutcome outcome{"listing", {}};
   for (const KumuloFileItem& item : items) outcome.items.push_back(ItemText(item, paths));
   return outcome;
@@ -38,7 +38,7 @@ inline ListingOutcome ReaderOutcome(const std::string& text) {
     const ListingReply reply = ReadListingReply({text.begin(), text.end()}, paths);
     switch (reply.kind) {
       case ListingReply::Kind::listing:
-        return Outcome(reply.items, paths);
+        return Outcome(*reply.items, paths);
       case ListingReply::Kind::not_a_listing:
         return {"not a listing", {}};
       case ListingReply::Kind::cut_short:
@@ -57,8 +57,7 @@ inline ListingOutcome JsonValuesOutcome(const std::string& text) {
   json_array* entries = ListingEntries(*reply);
   if (!entries) return {"not a listing", {}};
   try {
-    const std::vector<KumuloFileItem> items = ItemsOfListing(*entries, paths);
-    return Outcome(items, paths);
+    return Outcome(*ItemsOfListing(*entries, paths), paths);
   } catch (const UnusableEntry& entry) {
     return {std::string("unusable: ") + entry.what(), {}};
   }

@@ -8,15 +8,13 @@ namespace {
 
 using Item = KumuloFileItem;
 
-// An item of the entry `json`, registered in `paths` as the walk registers it.
+// An item of the entry `json`, registered in `paths` as the walk registers a listing of it alone.
 Item Registered(RemotePaths& paths, const std::string& json) {
-  Item item = ItemFromJson(json);
-  paths.Register(item);
-  return item;
+  return paths.Register({ItemFromJson(json)})->front();
 }
 
 TEST(RemotePaths, TheRootsStandForEachOther) {
-  const RemotePaths paths;
+  RemotePaths paths;
   EXPECT_EQ(paths.Encoded(L"\\"), "/");
   EXPECT_EQ(paths.Display("/"), L"\\");
 }
@@ -35,6 +33,28 @@ TEST(RemotePaths, ItemsAreNamedThroughTheirParentAndRegisterBothForms) {
   EXPECT_EQ(paths.Display("/x1"), L"\\docs");
   EXPECT_EQ(paths.Display("/x1/y2"), L"\\docs\\a.txt");
   EXPECT_FALSE(paths.IsVagrant("/x1"));
+}
+
+// Within one listing, an item is named through the item of its parent's encoded path registered
+// last before it, whatever the reply's order and whatever that item is; lookups then give what
+// registering the items one by one gives.
+TEST(RemotePaths, AListingNamesItsItemsThroughItsOwnEntriesInTheOrderOfRegistration) {
+  RemotePaths paths;
+  Registered(paths, R"({"name": "old", "path": "/x1"})");
+  const SharedItems listing =
+      paths.Register({ItemFromJson(R"({"name": "a.txt", "path": "/x1/y2"})"),
+                      ItemFromJson(R"({"name": "docs", "path": "/x1"})"),
+                      ItemFromJson(R"({"name": "d2", "path": "/x1", "id": "f"})"),
+                      ItemFromJson(R"({"name": "b", "path": "/x1/y2/z3"})")});
+  EXPECT_EQ((*listing)[0].namepath(), L"\\d2\\a.txt");
+  EXPECT_EQ((*listing)[3].namepath(), L"\\d2\\a.txt\\b");
+  EXPECT_EQ(paths.Display("/x1"), L"\\d2");
+  EXPECT_EQ(paths.Encoded(L"\\docs\\"), "/x1");
+  EXPECT_EQ(paths.Encoded(L"\\old"), "/x1");
+  EXPECT_EQ(paths.Encoded(L"\\d2\\a.txt\\b"), "/x1/y2/z3");
+  // A later listing is named through the earlier ones.
+  EXPECT_EQ(Registered(paths, R"({"name": "c", "path": "/x1/y2/z3/w4"})").namepath(),
+            L"\\d2\\a.txt\\b\\c");
 }
 
 TEST(RemotePaths, AChildRegisteredBeforeItsParentIsNamedAtTheTop) {
