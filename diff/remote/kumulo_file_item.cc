@@ -1,5 +1,7 @@
 #include "diff/remote/kumulo_file_item.h"
 
+#include "diff/remote/vault_store.h"
+
 namespace {
 
 FILETIME TimeMember(const ListingEntry& entry, EntryMember member) {
@@ -18,17 +20,23 @@ std::wstring RemoteName(std::wstring name) {
   return name;
 }
 
+MountPlace MountPlaceOf(const std::string& mount_point) {
+  if (IsMountedIn(mount_point, kVaultStoreMount)) return MountPlace::vault_store;
+  if (IsMountedIn(mount_point, kProductFolderMount)) return MountPlace::product_folder;
+  return MountPlace::outside;
+}
+
 }  // namespace
 
 KumuloFileItem::KumuloFileItem(const ListingEntry& entry)
     : name(RemoteName(entry.Text(EntryMember::name))),
       path(entry.Utf8(EntryMember::path)),
       id(entry.Utf8(EntryMember::id)),
-      mount_point(entry.Utf8(EntryMember::mount_point)),
       size(entry.Integer(EntryMember::size)),
       mtime(TimeMember(entry, EntryMember::mtime)),
       ctime(TimeMember(entry, EntryMember::ctime)),
-      btime(TimeMember(entry, EntryMember::birth_time)) {}
+      btime(TimeMember(entry, EntryMember::birth_time)),
+      mount(MountPlaceOf(entry.Utf8(EntryMember::mount_point))) {}
 
 std::wstring KumuloFileItem::namepath() const {
   if (name.empty()) return L"";

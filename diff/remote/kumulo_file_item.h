@@ -15,15 +15,20 @@
 // "\" and "/" both separate the parts of a display path.
 inline constexpr wchar_t kDisplaySeparators[] = L"\\/";
 
+// Where an item is mounted, as far as the Vault Store view cares: the service's mount point
+// ("mount_point") lies outside the product folder (or there is none, as for most items), in the
+// product folder outside the Vault Store, or in the Vault Store.
+enum class MountPlace : unsigned char { outside, product_folder, vault_store };
+
 // A plain value. Its display path (namepath) is known once the walk has named it below its parent
 // (RemotePaths::Register sets parentpath).
 class KumuloFileItem {
  public:
   KumuloFileItem() = default;
   // Reads one listing entry ("name", "path", "id", "mount_point", "size", "mtime", "ctime",
-  // "birth_time"; a missing or mistyped member reads as empty text or 0, a time as 1970). A lone
-  // surrogate in the name becomes a value beyond Unicode (0x110000 + its distance from U+D800), so
-  // that it never stands for a byte of a local name. Never fails.
+  // "birth_time"; a missing or mistyped member reads as empty text or 0, a time as 1970, a mount
+  // point as none). A lone surrogate in the name becomes a value beyond Unicode (0x110000 + its
+  // distance from U+D800), so that it never stands for a byte of a local name. Never fails.
   explicit KumuloFileItem(const ListingEntry& entry);
 
   // The display path: parentpath + "\" + name; empty when the name is.
@@ -39,14 +44,14 @@ class KumuloFileItem {
   std::wstring name;
   std::string path;         // encoded path
   std::string id;           // file identifier for downloads; empty marks a folder
-  std::string mount_point;  // where the service says the item is mounted; usually empty
   std::int64_t size = 0;
   FILETIME mtime = 0;  // UTC
   FILETIME ctime = 0;
   FILETIME btime = 0;
   SharedText parentpath;  // display path of the containing folder, shared with its other items;
                           // empty at the top level
-  bool vagrant = false;   // mounted in the product folder but outside the Vault Store
+  MountPlace mount = MountPlace::outside;  // where the service says the item is mounted
+  bool vagrant = false;  // mounted in the product folder but outside the Vault Store
 };
 
 // The items of a listing as the walk hands them out: made once, then shared and never changed, so

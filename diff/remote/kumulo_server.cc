@@ -185,7 +185,7 @@ SharedItems KumuloServer::ListViewRoot(bool deep) {
       SharedItems content = DirKumulo(vault_store, deep);
       if (!deep) KumuloItemList[vault_store] = content;
       parts.push_back(std::move(content));
-    } else if (IsMountedIn(item.mount_point, kProductFolderMount)) {
+    } else if (item.mount != MountPlace::outside) {
       if (deep) parts.push_back(DirKumulo(item.path, deep));
       parts.push_back(std::make_shared<const Items>(1, item));
     }

@@ -79,8 +79,8 @@ void RemotePaths::Name(KumuloFileItem& item, ListingFolders& folders) {
     RegisterPending();
     item.parentpath = SharedText(KumuloEncToNameList.Shared(std::string(parent)));
   }
-  if (IsMountedIn(item.mount_point, kProductFolderMount)) {
-    item.vagrant = !IsMountedIn(item.mount_point, kVaultStoreMount);
+  if (item.mount != MountPlace::outside) {
+    item.vagrant = item.mount == MountPlace::product_folder;
     KumuloVagrantList[item.path] = item;
   }
   folders.Add(item);
@@ -99,7 +99,7 @@ void RemotePaths::RegisterPaths(const KumuloFileItem& item) {
   if (item.name.empty()) return;
   const std::wstring display = item.namepath();
   RegisterDisplayPath(display, item.path);
-  if (IsMountedIn(item.mount_point, kProductFolderMount)) {
+  if (item.mount != MountPlace::outside) {
     RegisterDisplayPath(L"\\" + KumuloVaultStore + display, item.path);
   }
   KumuloEncToNameList.insert_or_assign(item.path, display);

@@ -41,9 +41,9 @@ struct Model {
     const std::wstring display = item.namepath();
     Check(display == item.parentpath.str() + L'\\' + item.name);
     Register(display, item.path);
-    if (IsMountedIn(item.mount_point, kProductFolderMount)) {
+    if (item.mount != MountPlace::outside) {
       Register(L"\\" + KumuloVaultStore + display, item.path);
-      Check(item.vagrant == !IsMountedIn(item.mount_point, kVaultStoreMount));
+      Check(item.vagrant == (item.mount == MountPlace::product_folder));
       vagrant[item.path] = item.vagrant;
     }
     enc_to_name[item.path] = display;

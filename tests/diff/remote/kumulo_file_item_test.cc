@@ -15,7 +15,7 @@ TEST(KumuloFileItem, ReadsEveryMemberOfTheEntry) {
   EXPECT_EQ(item.name, L"a\u00e9\U0001F600.txt");
   EXPECT_EQ(item.path, "/x1/y2");
   EXPECT_EQ(item.id, "eDE=");
-  EXPECT_EQ(item.mount_point, "");
+  EXPECT_EQ(item.mount, MountPlace::outside);
   EXPECT_EQ(item.size, 1024);
   EXPECT_EQ(item.mtime, 130342176000000000u);  // 2014-01-15 00:00 UTC
   EXPECT_EQ(item.ctime, 130342176000015000u);

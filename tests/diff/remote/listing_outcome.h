@@ -19,7 +19,8 @@ struct ListingOutcome {
 // One item's members and its registered names as one text.
 inline std::wstring ItemText(const KumuloFileItem& item, RemotePaths& paths) {
   return item.name + L"|" +
-         UTF8toWideChar(item.path + "|" + item.id + "|" + item.mount_point + "|" +
+         UTF8toWideChar(item.path + "|" + item.id + "|" +
+                        std::to_string(static_cast<int>(item.mount)) + "|" +
                         std::to_string(item.size) + "|" + std::to_string(item.mtime) + "|" +
                         std::to_string(item.ctime) + "|" + std::to_string(item.btime)) +
          L"|" + item.namepath() + L"|" + std::to_wstring(item.vagrant) + L"|" +
