@@ -39,6 +39,9 @@ std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console
     line.reserve(line.size() + entry.detail.size() + entry.hashtext.size());
     line += entry.detail;
     line += entry.hashtext;
+    // Their room goes at once, so that the lines still to come can take it.
+    std::wstring().swap(entry.detail);
+    std::wstring().swap(entry.hashtext);
     lines.push_back(std::move(line));
   }
   std::sort(lines.begin(), lines.end());
