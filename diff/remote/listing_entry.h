@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "api/client.h"
 
@@ -13,8 +14,8 @@
 enum class EntryMember { name, path, id, mount_point, size, mtime, ctime, birth_time };
 inline constexpr int kEntryMembers = 8;
 // The key of each member in the reply.
-inline constexpr const char* kEntryKeys[kEntryMembers] = {"name", "path",  "id",    "mount_point",
-                                                          "size", "mtime", "ctime", "birth_time"};
+inline constexpr std::string_view kEntryKeys[kEntryMembers] = {
+    "name", "path", "id", "mount_point", "size", "mtime", "ctime", "birth_time"};
 
 // Read-only; valid as long as the reply it was read from.
 class ListingEntry {
@@ -44,7 +45,7 @@ class JsonListingEntry : public ListingEntry {
 
  private:
   const jsonitem& Member(EntryMember member) const {
-    return *object_[kEntryKeys[static_cast<int>(member)]];
+    return *object_[std::string(kEntryKeys[static_cast<int>(member)])];
   }
 
   const json_object& object_;

@@ -28,7 +28,7 @@ std::optional<std::string> MemberProblem(const ListingEntry& entry, EntryMember 
                                          std::int64_t most, bool required) {
   if (entry.Type(member) == 0 && !required) return std::nullopt;  // absent, or null
   if (IsNonNegativeInteger(entry, member, most)) return std::nullopt;
-  return std::string("has a \"") + kEntryKeys[static_cast<int>(member)] +
+  return "has a \"" + std::string(kEntryKeys[static_cast<int>(member)]) +
          "\" that is not a non-negative integer";
 }
 

@@ -59,7 +59,7 @@ class Scanner {
     return ReadKey(key);
   }
   bool SkipScalar(int& type);
-  bool SkipLiteral(const char* word);
+  bool SkipLiteral(std::string_view word);
   void SkipDigits() {
     while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
   }
@@ -122,32 +122,37 @@ bool Scanner::ReadNumber(std::string_view& text) {
   return true;
 }
 
-bool Scanner::SkipLiteral(const char* word) {
-  const std::size_t length = std::strlen(word);
-  if (static_cast<std::size_t>(end_ - at_) < length || std::memcmp(at_, word, length) != 0) {
+bool Scanner::SkipLiteral(std::string_view word) {
+  if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+      std::memcmp(at_, word.data(), word.size()) != 0) {
     return false;
   }
-  at_ += length;
+  at_ += word.size();
   return true;
 }
 
+// The first character tells the kind: the numbers of a listing go straight to ReadNumber.
 bool Scanner::SkipScalar(int& type) {
+  SkipWhitespace();
   std::string_view text;
   bool escaped;
-  if (Peek('"')) {
-    type = 1;
-    return ReadString(text, escaped);
+  switch (at_ == end_ ? '\0' : *at_) {
+    case '"':
+      type = 1;
+      return ReadString(text, escaped);
+    case 't':
+      type = 3;
+      return SkipLiteral("true");
+    case 'f':
+      type = 3;
+      return SkipLiteral("false");
+    case 'n':
+      type = 0;
+      return SkipLiteral("null");
+    default:
+      type = 2;
+      return ReadNumber(text);
   }
-  if (SkipLiteral("true") || SkipLiteral("false")) {
-    type = 3;
-    return true;
-  }
-  if (SkipLiteral("null")) {
-    type = 0;
-    return true;
-  }
-  type = 2;
-  return ReadNumber(text);
 }
 
 bool Scanner::SkipValue(int& type) {
