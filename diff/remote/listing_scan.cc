@@ -178,6 +178,19 @@ bool Scanner::SkipValue(int& type) {
   }
 }
 
+// The value of a number written as a whole number of up to 15 digits, each exact in a double;
+// -1 for any other number.
+std::int64_t ShortNatural(std::string_view text) {
+  constexpr std::size_t kExactDigits = 15;
+  if (text.empty() || text.size() > kExactDigits) return -1;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 // Which of kEntryKeys `key` is; -1 for any other key.
 int EntryKeyIndex(std::string_view key) {
   for (int i = 0; i < kEntryMembers; ++i) {
@@ -243,7 +256,10 @@ bool ScannedEntry::Read(std::string_view text, std::size_t& at) {
     }
     const std::size_t start = scanner.offset();  // Peek stepped over the whitespace
     if (!scanner.SkipValue(member.type)) return false;
-    if (member.type == 2) member.text = text.substr(start, scanner.offset() - start);
+    if (member.type == 2) {
+      member.text = text.substr(start, scanner.offset() - start);
+      member.natural = ShortNatural(member.text);
+    }
     return true;
   });
   at = scanner.offset();
@@ -252,22 +268,21 @@ bool ScannedEntry::Read(std::string_view text, std::size_t& at) {
 
 namespace {
 
-// Every integer of up to 15 decimal digits is exact in a double.
-constexpr std::size_t kExactDigits = 15;
-
-bool IsShortNatural(std::string_view text) {
-  if (text.empty() || text.size() > kExactDigits) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// Well-formed UTF-8 converts to wide text and back unchanged.
+// Well-formed UTF-8 converts to wide text and back unchanged. Paths and identifiers are mostly
+// ASCII, looked at eight bytes at a time.
 bool IsWellFormedUtf8(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p != end) {
+    if (end - p >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, p, sizeof eight);
+      if ((eight & kHighBits) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     char32_t code;
     if (*p < 0x80) {
       ++p;
@@ -304,15 +319,12 @@ std::string ScannedEntry::Utf8(EntryMember name) const {
 std::int64_t ScannedEntry::Integer(EntryMember name) const {
   const Member& member = Value(name);
   if (member.type != 2) return 0;
-  if (!IsShortNatural(member.text)) return LibraryReading(member.text)->GetInteger();
-  std::int64_t value = 0;
-  for (const char c : member.text) value = value * 10 + (c - '0');
-  return value;
+  return member.natural >= 0 ? member.natural : LibraryReading(member.text)->GetInteger();
 }
 
 double ScannedEntry::Number(EntryMember name) const {
   const Member& member = Value(name);
   if (member.type != 2) return 0.0;
-  if (!IsShortNatural(member.text)) return LibraryReading(member.text)->GetDouble();
-  return static_cast<double>(Integer(name));
+  return member.natural >= 0 ? static_cast<double>(member.natural)
+                             : LibraryReading(member.text)->GetDouble();
 }

@@ -37,11 +37,13 @@ class ScannedEntry : public ListingEntry {
   double Number(EntryMember member) const override;
 
   // A member's value as it lies in the text: a string's bytes between its quotes (`escaped` when
-  // they hold a backslash) or a number's text.
+  // they hold a backslash) or a number's text, and the value of a number written as a whole
+  // number of up to 15 digits, which every item reads several times (-1 for any other number).
   struct Member {
     int type = 0;
-    std::string_view text;
     bool escaped = false;
+    std::string_view text;
+    std::int64_t natural = -1;
   };
 
  private:
