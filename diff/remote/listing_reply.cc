@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -44,29 +44,51 @@ std::optional<std::string> Problem(const ListingEntry& entry, const KumuloFileIt
   return std::nullopt;
 }
 
-KumuloFileItem ItemOf(const ListingEntry& entry, std::size_t index) {
-  KumuloFileItem item(entry);
+// What makes entry `index` unusable, naming it; nothing when `item`, made from it, is usable.
+std::optional<std::string> Unusable(const ListingEntry& entry, const KumuloFileItem& item,
+                                    std::size_t index) {
   const std::optional<std::string> problem = Problem(entry, item);
-  if (!problem) return item;
+  if (!problem) return std::nullopt;
   std::string what = "entry " + std::to_string(index + 1);
   const std::wstring name = entry.Text(EntryMember::name);
   if (!name.empty()) what += " (\"" + WideChartoUTF8(name) + "\")";
-  throw UnusableEntry(what + " " + *problem);
+  return what + " " + *problem;
 }
 
-// Makes the item of each of `count` entries (`entry(i)` is the i-th, valid until the next call;
-// `done(i)` follows its item).
-std::vector<KumuloFileItem> MakeItems(std::size_t count,
-                                      const std::function<const ListingEntry&(std::size_t)>& entry,
-                                      const std::function<void(std::size_t)>& done) {
-  std::vector<KumuloFileItem> items;
-  items.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    items.push_back(ItemOf(entry(i), i));
-    done(i);
+// The items of a listing's entries, made as a reader hands the entries on, in reply order. They
+// grow in blocks and are laid out in one array at the end: a listing of unknown length never
+// holds a grown array and its copy at once. The first entry that cannot be read ends the making,
+// and Take() names it, so that a reader may still find its text unreadable as a whole first.
+class ListingItems {
+ public:
+  void Add(const ListingEntry& entry) {
+    if (unusable_) return;
+    KumuloFileItem item(entry);
+    unusable_ = Unusable(entry, item, count_++);
+    if (unusable_) return;
+    if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
+    blocks_.back().push_back(std::move(item));
   }
-  return items;
-}
+
+  // Throws UnusableEntry when an entry could not be read.
+  std::vector<KumuloFileItem> Take() {
+    if (unusable_) throw UnusableEntry(*unusable_);
+    std::vector<KumuloFileItem> items;
+    items.reserve(count_);
+    for (std::vector<KumuloFileItem>& block : blocks_) {
+      std::move(block.begin(), block.end(), std::back_inserter(items));
+      std::vector<KumuloFileItem>().swap(block);
+    }
+    return items;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+
+  std::vector<std::vector<KumuloFileItem>> blocks_;
+  std::size_t count_ = 0;
+  std::optional<std::string> unusable_;
+};
 
 }  // namespace
 
@@ -84,32 +106,23 @@ json_array* ListingEntries(jsonitem& reply) {
 
 SharedItems ItemsOfListing(json_array& entries, RemotePaths& paths) {
   const std::size_t count = std::min<std::uint64_t>(entries.size(), INT32_MAX);
-  std::optional<JsonListingEntry> current;
-  json_object* object = nullptr;
-  std::vector<KumuloFileItem> items = MakeItems(
-      count,
-      [&](std::size_t i) -> const ListingEntry& {
-        object = static_cast<json_object*>(entries[static_cast<int>(i)].get());
-        return current.emplace(*object);
-      },
-      [&](std::size_t) { *object = json_object(); });
-  return paths.Register(std::move(items));
+  ListingItems items;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto& object = static_cast<json_object&>(*entries[static_cast<int>(i)]);
+    items.Add(JsonListingEntry(object));
+    object = json_object();
+  }
+  return paths.Register(items.Take());
 }
 
 ListingReply ReadListingReply(std::vector<char> body, RemotePaths& paths) {
-  const std::string_view text(body.data(), body.size());
-  if (const std::optional<std::vector<std::size_t>> starts = FindListingEntries(text)) {
-    ScannedEntry entry;
-    const auto read = [&](std::size_t i) -> const ListingEntry& {
-      std::size_t at = (*starts)[i];
-      entry.Read(text, at);
-      return entry;
-    };
-    std::vector<KumuloFileItem> items = MakeItems(starts->size(), read, [](std::size_t) {});
-    // The items hold their own texts: the reply goes before they are named, so that a large
-    // listing never holds both at once.
+  ListingItems items;
+  if (ScanListingEntries({body.data(), body.size()},
+                         [&](const ScannedEntry& entry) { items.Add(entry); })) {
+    // The items hold their own texts: the reply goes before they are laid out and named, so that
+    // a large listing never holds both at once.
     std::vector<char>().swap(body);
-    return {ListingReply::Kind::listing, paths.Register(std::move(items))};
+    return {ListingReply::Kind::listing, paths.Register(items.Take())};
   }
   const std::shared_ptr<jsonitem> reply = ReadJsonBody(body);
   std::vector<char>().swap(body);

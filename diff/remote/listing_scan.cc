@@ -199,15 +199,15 @@ int EntryKeyIndex(std::string_view key) {
   return -1;
 }
 
-bool ReadItems(Scanner& scanner, std::string_view text, std::vector<std::size_t>& entries) {
+bool ReadItems(Scanner& scanner, std::string_view text, const EachEntry& each) {
   if (!scanner.Take('[')) return false;
   if (scanner.Take(']')) return true;
   ScannedEntry entry;
   do {
     if (!scanner.Peek('{')) return false;
     std::size_t at = scanner.offset();
-    entries.push_back(at);
     if (!entry.Read(text, at)) return false;
+    each(entry);
     scanner = Scanner(text, at);
   } while (scanner.Take(','));
   return scanner.Take(']');
@@ -223,21 +223,19 @@ bool ReadOnce(bool& seen, Read&& read) {
 
 }  // namespace
 
-std::optional<std::vector<std::size_t>> FindListingEntries(std::string_view text) {
+bool ScanListingEntries(std::string_view text, const EachEntry& each) {
   Scanner scanner(text, 0);
-  std::vector<std::size_t> entries;
   bool result = false, items = false;
   const bool read = scanner.ReadObject([&](std::string_view key) {
     if (key != "result") return scanner.SkipValue();
     return ReadOnce(result, [&] {
       return scanner.ReadObject([&](std::string_view key) {
         if (key != "items") return scanner.SkipValue();
-        return ReadOnce(items, [&] { return ReadItems(scanner, text, entries); });
+        return ReadOnce(items, [&] { return ReadItems(scanner, text, each); });
       });
     });
   });
-  if (!read || !items || !scanner.AtEnd()) return std::nullopt;
-  return entries;
+  return read && items && scanner.AtEnd();
 }
 
 bool ScannedEntry::Read(std::string_view text, std::size_t& at) {

@@ -11,16 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "diff/remote/listing_entry.h"
-
-// Where each entry of the "items" array of `text` begins, in reply order; nothing when the text
-// is declined.
-std::optional<std::vector<std::size_t>> FindListingEntries(std::string_view text);
 
 // One entry read in place: its strings and numbers are views of the text, decoded when asked for.
 class ScannedEntry : public ListingEntry {
@@ -51,3 +46,10 @@ class ScannedEntry : public ListingEntry {
 
   Member members_[kEntryMembers];
 };
+
+// What takes each entry that the scan reads; the entry is valid during the call.
+using EachEntry = std::function<void(const ScannedEntry&)>;
+
+// Reads the entries of the "items" array of `text` in reply order and hands each on as it is
+// read. False when the text is declined, which may be found after some entries were handed on.
+bool ScanListingEntries(std::string_view text, const EachEntry& each);

@@ -16,6 +16,8 @@ std::vector<std::size_t> LevelOrder(const std::vector<KumuloFileItem>& items) {
     return static_cast<std::size_t>(std::count(item.path.begin(), item.path.end(), '/'));
   });
   std::iota(order.begin(), order.end(), std::size_t{0});
+  // A plain listing's items all stand on one level.
+  if (std::is_sorted(levels.begin(), levels.end())) return order;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
   return order;

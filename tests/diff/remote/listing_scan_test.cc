@@ -66,6 +66,8 @@ TEST(ListingScan, ReadsWhatTheJsonValuesReadAndDeclinesTheRest) {
       {Reply(kFolder) + " trailing", false},
       {"\xEF\xBB\xBF" + Reply(kFolder), false},
       {Reply(kFolder).substr(0, 40), false},  // cut short
+      // An unusable entry says nothing while the text may yet prove to be cut short.
+      {Reply(R"({"name": "", "path": "/n", "mtime": 1}, )" + kFolder).substr(0, 70), false},
       {R"({"result": {"items": {}}})", false},
       {R"({"result": {}})", false},
       {"{}", false},
@@ -74,32 +76,40 @@ TEST(ListingScan, ReadsWhatTheJsonValuesReadAndDeclinesTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(FindListingEntries(c.text).has_value(), c.scanned);
+    EXPECT_EQ(ScanListingEntries(c.text, [](const ScannedEntry&) {}), c.scanned);
     EXPECT_EQ(ReaderOutcome(c.text), JsonValuesOutcome(c.text));
   }
 }
 
-TEST(ListingScan, FindsEachEntryWhereItBegins) {
+TEST(ListingScan, HandsOnEachEntryAsItIsRead) {
+  std::vector<std::wstring> names;
+  const auto each = [&](const ScannedEntry& entry) {
+    names.push_back(entry.Text(EntryMember::name) + L" " +
+                    std::to_wstring(entry.Integer(EntryMember::size)) + L" " +
+                    std::to_wstring(entry.Type(EntryMember::ctime)));
+  };
+  EXPECT_TRUE(ScanListingEntries(Reply(kFolder + ",\n  " + kFile), each));
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"docs 0 0", L"a.txt 3 0"}));
+  // A text found declined only after its entries: they were handed on all the same.
+  names.clear();
+  EXPECT_FALSE(ScanListingEntries(Reply(kFolder + "," + kFile) + " trailing", each));
+  EXPECT_EQ(names.size(), 2u);
+}
+
+TEST(ListingScan, ReadsOneEntryWhereItBeginsAndEnds) {
   const std::string text = Reply(kFolder + ",\n  " + kFile);
-  const std::optional<std::vector<std::size_t>> starts = FindListingEntries(text);
-  ASSERT_TRUE(starts);
-  ASSERT_EQ(starts->size(), 2u);
-  EXPECT_EQ(text.substr((*starts)[0], kFolder.size()), kFolder);
-  EXPECT_EQ(text.substr((*starts)[1], kFile.size()), kFile);
+  std::size_t at = text.find(kFile);
   ScannedEntry entry;
-  std::size_t at = (*starts)[1];
   ASSERT_TRUE(entry.Read(text, at));
-  EXPECT_EQ(at, (*starts)[1] + kFile.size());
-  EXPECT_EQ(entry.Text(EntryMember::name), L"a.txt");
-  EXPECT_EQ(entry.Integer(EntryMember::size), 3);
-  EXPECT_EQ(entry.Type(EntryMember::ctime), 0);
+  EXPECT_EQ(at, text.find(kFile) + kFile.size());
+  EXPECT_EQ(entry.Utf8(EntryMember::path), "/ZA==/YQ==");
 }
 
 // Values nested far deeper than any stack of calls could follow are stepped over all the same.
 TEST(ListingScan, StepsOverValuesNestedAMillionLevelsDeep) {
   const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   const std::string text = Reply(R"({"name": "n", "path": "/n", "mtime": 1, "x": )" + deep + "}");
-  EXPECT_TRUE(FindListingEntries(text).has_value());
+  EXPECT_TRUE(ScanListingEntries(text, [](const ScannedEntry&) {}));
 }
 
 }  // namespace
