@@ -156,8 +156,9 @@ bool Scanner::SkipScalar(int& type) {
 }
 
 bool Scanner::SkipValue(int& type) {
+  if (!Peek('{') && !Peek('[')) return SkipScalar(type);  // most values: no containers to follow
   std::string open;  // the closing character of each container open within the value
-  type = Peek('{') || Peek('[') ? 4 : 0;
+  type = 4;
   for (;;) {
     if (Peek('{') || Peek('[')) {
       open.push_back(*at_++ == '{' ? '}' : ']');
@@ -168,8 +169,6 @@ bool Scanner::SkipValue(int& type) {
       open.pop_back();
     } else if (int scalar; !SkipScalar(scalar)) {
       return false;
-    } else if (open.empty()) {
-      type = scalar;
     }
     // After a value: the containers it ends, then the next member of the innermost open one.
     while (!open.empty() && Take(open.back())) open.pop_back();

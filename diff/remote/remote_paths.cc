@@ -8,13 +8,21 @@
 
 namespace {
 
-// The order in which a listing's items are registered: by the number of levels of their encoded
-// paths, a folder's items having one more than the folder; the listing's order within a level.
+// The number of levels of an encoded path: its "/"s, a folder's items having one more than the
+// folder.
+std::size_t Level(std::string_view path) {
+  std::size_t level = 0;
+  for (std::size_t at = path.find('/'); at != std::string_view::npos; at = path.find('/', at + 1)) {
+    ++level;
+  }
+  return level;
+}
+
+// The order in which a listing's items are registered: by level, the listing's order within one.
 std::vector<std::size_t> LevelOrder(const std::vector<KumuloFileItem>& items) {
   std::vector<std::size_t> levels(items.size()), order(items.size());
-  std::transform(items.begin(), items.end(), levels.begin(), [](const KumuloFileItem& item) {
-    return static_cast<std::size_t>(std::count(item.path.begin(), item.path.end(), '/'));
-  });
+  std::transform(items.begin(), items.end(), levels.begin(),
+                 [](const KumuloFileItem& item) { return Level(item.path); });
   std::iota(order.begin(), order.end(), std::size_t{0});
   // A plain listing's items all stand on one level.
   if (std::is_sorted(levels.begin(), levels.end())) return order;
@@ -31,16 +39,25 @@ std::vector<std::size_t> LevelOrder(const std::vector<KumuloFileItem>& items) {
 // so naming them costs no entry in a map. The views are of the listing's encoded paths.
 class RemotePaths::ListingFolders {
  public:
+  // Items of one folder mostly follow each other: a parent is looked up once for all of them.
   explicit ListingFolders(const std::vector<KumuloFileItem>& items) {
+    std::string_view last;
     for (const KumuloFileItem& item : items) {
-      if (!item.name.empty()) names_.try_emplace(KumuloFileItem::gouppath(item.path));
+      const std::string_view parent = KumuloFileItem::gouppath(item.path);
+      if (item.name.empty() || (parent == last && !names_.empty())) continue;
+      names_.try_emplace(parent);
+      last = parent;
     }
   }
 
   // The display path that an item of the listing named so far registered for `encoded`, if any.
-  const SharedText* Find(std::string_view encoded) const {
-    const auto found = names_.find(encoded);
-    return found != names_.end() && found->second.named ? &found->second.display : nullptr;
+  const SharedText* Find(std::string_view encoded) {
+    if (encoded != last_found_ || !found_) {
+      const auto found = names_.find(encoded);
+      found_ = found == names_.end() ? nullptr : &found->second;
+      last_found_ = encoded;
+    }
+    return found_ && found_->named ? &found_->display : nullptr;
   }
 
   // Keeps the display path of a named item whose encoded path names other items.
@@ -56,6 +73,8 @@ class RemotePaths::ListingFolders {
     bool named = false;
   };
   std::unordered_map<std::string_view, Name> names_;  // by the encoded paths that items go up to
+  std::string_view last_found_;  // what Find() looked up last, and what it found there
+  const Name* found_ = nullptr;
 };
 
 RemotePaths::RemotePaths() {
