@@ -39,14 +39,19 @@ KumuloFileItem::KumuloFileItem(const ListingEntry& entry)
       mount(MountPlaceOf(entry.Utf8(EntryMember::mount_point))) {}
 
 std::wstring KumuloFileItem::namepath() const {
-  if (name.empty()) return L"";
-  const std::wstring& parent = parentpath;
   std::wstring path;
+  namepath(path);
+  return path;
+}
+
+void KumuloFileItem::namepath(std::wstring& path) const {
+  path.clear();
+  if (name.empty()) return;
+  const std::wstring& parent = parentpath;
   path.reserve(parent.size() + 1 + name.size());
   path += parent;
   path += L'\\';
   path += name;
-  return path;
 }
 
 std::string_view KumuloFileItem::gouppath(std::string_view path) {

@@ -33,6 +33,9 @@ class KumuloFileItem {
 
   // The display path: parentpath + "\" + name; empty when the name is.
   std::wstring namepath() const;
+  // The same into `path`, whose room is used again: a walk over a large listing makes one path
+  // after the other.
+  void namepath(std::wstring& path) const;
 
   // Parent of an encoded path: the text before the last "/"; empty for "/x" and "/", the whole
   // path when it holds no "/". A view of `path`.
@@ -42,8 +45,8 @@ class KumuloFileItem {
   static std::wstring gouppath(std::wstring path);
 
   std::wstring name;
-  std::string path;         // encoded path
-  std::string id;           // file identifier for downloads; empty marks a folder
+  std::string path;  // encoded path
+  std::string id;    // file identifier for downloads; empty marks a folder
   std::int64_t size = 0;
   FILETIME mtime = 0;  // UTC
   FILETIME ctime = 0;

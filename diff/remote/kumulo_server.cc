@@ -31,9 +31,10 @@ SharedItems KeepSelected(SharedItems listing, const std::wstring& target, bool t
   const bool in_view = !top && target != L"\\" + KumuloVaultStore;
   const TargetMatcher matcher(in_view ? ViewPath(target) : target, false);
   std::optional<Items> kept;  // made at the first item left out
+  std::wstring display;       // each item's display path in turn, in one text
   for (std::size_t i = 0; i < listing->size(); ++i) {
     const KumuloFileItem& item = (*listing)[i];
-    const std::wstring display = item.namepath();
+    item.namepath(display);
     const bool selected = matcher.Matches(in_view ? InView(display) : display);
     if (!selected && !kept) {
       kept.emplace(listing->begin(), listing->begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,6 +1,6 @@
-// The walk of the remote tree for one run: lists folders through the remote store, with retries,
-// and selects the items that a display path names through the Vault Store view. It owns what the
-// run learns of the tree: the path maps and the listing cache.
+// The walk of the remote tree for one search: lists folders through the remote store, with
+// retries, and selects the items that a display path names through the Vault Store view. It owns
+// what the search learns of the tree: the path maps and the listing cache.
 #pragma once
 
 #include <memory>
@@ -25,7 +25,7 @@ class RemoteSearchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One per run; `store` and `run` are not owned and outlive it. The run's main thread uses it.
+// One per search; `store` and `run` are not owned and outlive it. The run's main thread uses it.
 class KumuloServer {
  public:
   KumuloServer(RemoteStore& store, RunContext& run);
@@ -47,7 +47,7 @@ class KumuloServer {
   // in the product folder; other targets not beginning with "\\" lie in the Vault Store; "\\" is
   // the account's real root. Folders mounted in the product folder outside the Vault Store are
   // listed from their real place. The target's ancestors are listed first (plainly, from the
-  // cache when they were listed before in this run), so that its name is known. Throws
+  // cache when this walk listed them before), so that its name is known. Throws
   // RemoteSearchError when a listing fails, and "remote folder not found: " + target when a
   // folder on the way does not exist; nothing more is asked of the service then. The listing
   // cache and the caller share each listing.

@@ -1,4 +1,4 @@
-// The two forms of a remote path and the maps between them that the walk of one run fills as it
+// The two forms of a remote path and the maps between them that the walk of one search fills as it
 // lists folders.
 //
 // The encoded path is the service's own: "/" followed by one identifier per level (UTF-8), which
@@ -17,7 +17,7 @@
 #include "diff/remote/kumulo_file_item.h"
 #include "diff/remote/path_map.h"
 
-// Owned by the walk of one run (KumuloServer); one thread at a time. Lookups never add anything:
+// Owned by the walk of one search (KumuloServer); one thread at a time. Lookups never add anything:
 // a path that was never registered reads as empty text.
 //
 // A listing's items are named at once, but its paths enter the maps only when a lookup next

@@ -46,13 +46,14 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   const bool recursion = param.remote.recursion || split.wildcard_directory;
   const Selection selection(param, param.remote, split.target, recursion, split.basepath,
                             run_.console);
-  items_ = server_.listKumuloDir(split.basepath, recursion);
+  const SharedItems items = KumuloServer(store_, run_).listKumuloDir(split.basepath, recursion);
   const BasePrefix base(split.basepath);
   std::vector<Entry> entries;
   bool names_a_folder = false;
-  for (std::size_t i = 0; i < items_->size(); ++i) {
-    const KumuloFileItem& item = (*items_)[i];
-    const std::wstring display = item.namepath();
+  std::wstring display;  // each item's display path in turn, in one text
+  for (std::size_t i = 0; i < items->size(); ++i) {
+    const KumuloFileItem& item = (*items)[i];
+    item.namepath(display);
     // Views of `display`: every item of a large listing passes here.
     const std::wstring_view in_view = InView(display);
     const std::wstring_view rel = base.RelativePath(display, in_view);
@@ -74,6 +75,7 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
                 .btime = item.btime};
     selection.Add(std::move(found), i, entries);
   }
+  if (param.hash != 0) items_ = items;
   selection.WriteMatchCount(Label(), entries.size());
   if (names_a_folder && NamesOnePath(param.remote, split)) {
     WriteDirectoryHint(param.remote, run_.console);
