@@ -119,8 +119,8 @@ TEST_F(KumuloServerTest, AFolderThatIsNotThereStopsTheWalkWhereItsNameIsMissing)
   }
 }
 
-// The cache and the names belong to the walk of one run: a second walk starts afresh.
-TEST_F(KumuloServerTest, PlainListingsAreCachedForTheRunAndDeepOnesAreNot) {
+// The cache and the names belong to the walk of one search: a second walk starts afresh.
+TEST_F(KumuloServerTest, PlainListingsAreCachedForTheWalkAndDeepOnesAreNot) {
   KumuloServer server(*store, test_run->run);
   const SharedItems first = server.listKumuloDir(L"\\docs\\", false);
   const SharedItems again = server.listKumuloDir(L"\\docs\\", false);
