@@ -38,6 +38,26 @@ const std::string& DayText(FILETIME day) {
   return text;
 }
 
+// Writes size / 1024^unit with two decimals, as std::to_chars writes the exact value of that
+// double (rounded half to even), from integers: a verbose listing writes one per entry, and the
+// double's formatting cost more than the rest of its line. Sizes from 0 to 2^53, whose double is
+// exact; nothing for others.
+char* PutHundredths(char* at, std::int64_t size, int unit) {
+  constexpr std::int64_t kExactInDouble = std::int64_t{1} << 53;
+  if (size < 0 || size > kExactInDouble) return nullptr;
+  const int shift = 10 * unit;
+  const std::uint64_t scaled = static_cast<std::uint64_t>(size) * 100;
+  std::uint64_t hundredths = scaled >> shift;
+  if (shift > 0) {
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && hundredths % 2 == 1)) ++hundredths;
+  }
+  at = std::to_chars(at, at + 20, hundredths / 100).ptr;
+  *at++ = '.';
+  return PutDigits(at, static_cast<int>(hundredths % 100), 2);
+}
+
 }  // namespace
 
 // std::to_chars is exact and knows no locale, as the classic stream's fixed notation.
@@ -51,7 +71,8 @@ std::string bytestring(std::int64_t size) {
     ++unit;
   }
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  char* end = PutHundredths(text, size, unit);
+  if (!end) end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
   return std::string(text, end) + kUnits[unit];
 }
 

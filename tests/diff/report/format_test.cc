@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <string>
+#include <vector>
+
 #include "tests/support/tz_scope.h"
 
 namespace {
@@ -13,6 +17,32 @@ TEST(Bytestring, ScalesByPowersOf1024WithTwoDecimals) {
       {-1, "-1.00Byte"}, {INT64_MAX, "8.00EiB"},
   };
   for (const auto& [size, text] : cases) EXPECT_EQ(bytestring(size), text) << size;
+}
+
+// The two decimals are those of the standard library's fixed notation of the scaled double,
+// halves (1.125 KiB, 1.375 KiB) included, for sizes written with integers and beyond.
+TEST(Bytestring, RoundsAsTheFixedNotationOfTheScaledValue) {
+  const auto fixed = [](std::int64_t size) {
+    double value = static_cast<double>(size);
+    int unit = 0;
+    for (; value > 1024.0; ++unit) value /= 1024.0;
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    return std::string(text, end) +
+           (unit == 0 ? "Byte" : std::string(1, "KMGTPE"[unit - 1]) + "iB");
+  };
+  std::vector<std::int64_t> sizes = {(std::int64_t{1} << 53) - 1, std::int64_t{1} << 53,
+                                     (std::int64_t{1} << 53) + 3, INT64_MAX - 1};
+  for (std::int64_t size = 0; size < 4096; ++size) sizes.push_back(size);
+  for (std::int64_t size = 1024; size < (std::int64_t{1} << 40); size = size * 7 / 4 + 128) {
+    for (std::int64_t near = size - 2; near <= size + 2; ++near) sizes.push_back(near);
+  }
+  std::uint64_t random = 0x9E3779B97F4A7C15;
+  for (int i = 0; i < 20000; ++i) {
+    random = random * 6364136223846793005 + 1442695040888963407;
+    sizes.push_back(static_cast<std::int64_t>(random >> (1 + i % 63)));
+  }
+  for (const std::int64_t size : sizes) EXPECT_EQ(bytestring(size), fixed(size)) << size;
 }
 
 // 2014-03-05 07:08:09.012 UTC, and a little more below the millisecond.
