@@ -12,24 +12,26 @@ bool IsEscapedByte(wchar_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBa
 
 }  // namespace
 
+// Never more characters than bytes: the text is written in place and cut to its length.
 std::wstring LocalNameToWide(std::string_view bytes) {
-  std::wstring out;
-  out.reserve(bytes.size());
+  std::wstring out(bytes.size(), L'\0');
+  wchar_t* at = out.data();
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p < end) {
     if (*p < 0x80) {
-      out.push_back(static_cast<wchar_t>(*p++));
+      *at++ = static_cast<wchar_t>(*p++);
       continue;
     }
     const unsigned char* start = p;
     char32_t code;
     if (DecodeUtf8(p, end, code)) {
-      out.push_back(static_cast<wchar_t>(code));
+      *at++ = static_cast<wchar_t>(code);
     } else {
-      for (; start < p; ++start) out.push_back(static_cast<wchar_t>(kEscapeBase + *start));
+      for (; start < p; ++start) *at++ = static_cast<wchar_t>(kEscapeBase + *start);
     }
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 
