@@ -14,16 +14,25 @@ char32_t Encodable(wchar_t c) {
 
 }  // namespace
 
-// The text is measured first, so that the result takes just the room it needs, and then written
-// in place: a long listing converts hundreds of thousands of texts.
+// The text is written in place, a byte per character while it is ASCII, as most texts are; from
+// its first other character on, the rest is measured, so that the result takes just the room it
+// needs: a long listing converts hundreds of thousands of texts.
 std::string WideChartoUTF8(const std::wstring& str) {
-  std::size_t length = str.size();
-  for (const wchar_t c : str) {
-    if (static_cast<char32_t>(c) >= 0x80) length += platform::Utf8Length(Encodable(c)) - 1;
+  std::string out(str.size(), '\0');
+  std::size_t ascii = 0;
+  for (; ascii < str.size() && static_cast<char32_t>(str[ascii]) < 0x80; ++ascii) {
+    out[ascii] = static_cast<char>(str[ascii]);
   }
-  std::string out(length, '\0');
-  char* at = out.data();
-  for (const wchar_t c : str) {
+  if (ascii == str.size()) return out;
+  std::size_t length = str.size();
+  for (std::size_t i = ascii; i < str.size(); ++i) {
+    const auto c = static_cast<char32_t>(str[i]);
+    if (c >= 0x80) length += platform::Utf8Length(Encodable(str[i])) - 1;
+  }
+  out.resize(length);
+  char* at = out.data() + ascii;
+  for (std::size_t i = ascii; i < str.size(); ++i) {
+    const wchar_t c = str[i];
     if (static_cast<char32_t>(c) < 0x80) {
       *at++ = static_cast<char>(c);
     } else {
