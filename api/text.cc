@@ -1,5 +1,7 @@
 #include "api/text.h"
 
+#include <string_view>
+
 #include "platform/utf8.h"
 
 namespace {
@@ -24,15 +26,14 @@ std::string WideChartoUTF8(const std::wstring& str) {
     out[ascii] = static_cast<char>(str[ascii]);
   }
   if (ascii == str.size()) return out;
+  const std::wstring_view rest = std::wstring_view(str).substr(ascii);
   std::size_t length = str.size();
-  for (std::size_t i = ascii; i < str.size(); ++i) {
-    const auto c = static_cast<char32_t>(str[i]);
-    if (c >= 0x80) length += platform::Utf8Length(Encodable(str[i])) - 1;
+  for (const wchar_t c : rest) {
+    if (static_cast<char32_t>(c) >= 0x80) length += platform::Utf8Length(Encodable(c)) - 1;
   }
   out.resize(length);
   char* at = out.data() + ascii;
-  for (std::size_t i = ascii; i < str.size(); ++i) {
-    const wchar_t c = str[i];
+  for (const wchar_t c : rest) {
     if (static_cast<char32_t>(c) < 0x80) {
       *at++ = static_cast<char>(c);
     } else {

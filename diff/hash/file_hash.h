@@ -17,7 +17,8 @@
 // regular file by then is refused. Tells the run's progress line how far it has read, and writes
 // "\ndone.\n" once it has read the whole file. When the file cannot be opened or read to its end,
 // reports "cannot read " + file.absolutepath() + ": " + the system's reason
-// (Console::ReportIncomplete) and returns nothing: a failure is never a digest. A digest that fails (an algorithm missing from
-// the crypto library) reports "cannot hash " + the path, and nothing. The run's main thread.
+// (Console::ReportIncomplete) and returns nothing: a failure is never a digest. A digest that
+// fails (an algorithm missing from the crypto library) reports "cannot hash " + the path, and
+// nothing. The run's main thread.
 std::optional<std::wstring> FileHash(const fileentry& file, HashFilter::Hash hashtype,
                                      platform::DirectoryHandles& handles, RunContext& run);
