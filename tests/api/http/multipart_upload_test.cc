@@ -40,10 +40,19 @@ void MakeFile(const std::filesystem::path& path, std::int64_t size) {
   }
 }
 
+// Compares a block at a time: the files run to 70 MiB, and the sanitizer builds check every read.
 bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
-  return std::equal(std::istreambuf_iterator<char>(in_a), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(in_b), std::istreambuf_iterator<char>());
+  std::vector<char> block_a(kMiB), block_b(kMiB);
+  for (;;) {
+    in_a.read(block_a.data(), kMiB);
+    in_b.read(block_b.data(), kMiB);
+    if (in_a.gcount() != in_b.gcount() ||
+        !std::equal(block_a.begin(), block_a.begin() + in_a.gcount(), block_b.begin())) {
+      return false;
+    }
+    if (in_a.gcount() < kMiB) return true;
+  }
 }
 
 std::string Header(const LoggedRequest& request, const std::string& name) {
