@@ -1,7 +1,9 @@
-// Reading one line of the service's request log. The service writes each line with Python's
-// json.dumps and these fixed members, so a few patterns read it without a JSON library.
+// Reading one line of the service's request log, and what the tests look up in what it read. The
+// service writes each line with Python's json.dumps and these fixed members, so a few patterns read
+// it without a JSON library.
 #include <optional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -83,6 +85,19 @@ LoggedRequest ParseLogLine(const std::string& line) {
     for (auto& [name, value] : StringPairs(*form, ": ")) request.form[name] = value;
   }
   return request;
+}
+
+std::string LoggedRequest::Header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (key == name) return value;
+  }
+  return {};
+}
+
+std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
+  std::set<int> connections;
+  for (const LoggedRequest& request : requests) connections.insert(request.connection);
+  return connections;
 }
 
 std::string EncodedName(const std::string& name) {

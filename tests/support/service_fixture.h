@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,13 @@ struct LoggedRequest {
   std::map<std::string, std::string> form;  // a folder or file operation's form fields
   int status = 0;      // the status answered; 0 when the connection closed without a reply
   int connection = 0;  // numbers the TCP connections
+
+  // The value of the first header of that name; empty when there is none.
+  std::string Header(const std::string& name) const;
 };
+
+// The numbers of the TCP connections that `requests` came over.
+std::set<int> Connections(const std::vector<LoggedRequest>& requests);
 
 // Reads one line of the request log; throws std::runtime_error when a member is missing.
 LoggedRequest ParseLogLine(const std::string& line);

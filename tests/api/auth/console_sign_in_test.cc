@@ -27,12 +27,6 @@ constexpr char kConfirmation[] =
     "1) Allow\n2) Deny\n";
 constexpr char kPrompt[] = "please select >";
 
-std::string Header(const LoggedRequest& request, const std::string& name) {
-  for (const auto& [key, value] : request.headers)
-    if (key == name) return value;
-  return {};
-}
-
 std::string Repeat(const std::string& text, int times) {
   std::string repeated;
   for (int i = 0; i < times; ++i) repeated += text;
@@ -103,8 +97,8 @@ TEST_F(ConsoleSignIn, RequestsCarryTheSessionAndThePasswordStaysOffTheConsole) {
   }
   // The confirmation form is posted back to the page's own target.
   EXPECT_EQ(requests[3].target, requests[2].target);
-  EXPECT_TRUE(Header(requests[1], "Cookie").starts_with("csrftoken="));
-  EXPECT_TRUE(Header(requests[2], "Referer").starts_with("/v1/oauth2/authenticate?client_id="));
+  EXPECT_TRUE(requests[1].Header("Cookie").starts_with("csrftoken="));
+  EXPECT_TRUE(requests[2].Header("Referer").starts_with("/v1/oauth2/authenticate?client_id="));
   EXPECT_FALSE(LoadToken().empty());
 }
 

@@ -19,6 +19,7 @@
 
 namespace {
 
+using kumulo_test::Connections;
 using kumulo_test::EncodedName;
 using kumulo_test::kAccessToken;
 using kumulo_test::LocalService;
@@ -38,12 +39,6 @@ std::string FileTarget(const std::string& name) { return "/v1/files/" + EncodedN
 
 void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
-}
-
-std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
-  std::set<int> connections;
-  for (const auto& request : requests) connections.insert(request.connection);
-  return connections;
 }
 
 // The client of a test: a fresh one, with the access token as its only query parameter.

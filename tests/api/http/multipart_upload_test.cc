@@ -13,22 +13,21 @@
 #include "api/http/multipart_body.h"
 #include "api/http_client.h"
 #include "api/text.h"
+#include "tests/api/transfer/download_data.h"
 #include "tests/support/service_clients.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
 
 using kumulo_test::kAccessToken;
+using kumulo_test::kMiB;
 using kumulo_test::LocalService;
 using kumulo_test::LoggedRequest;
+using kumulo_test::progress;
+using kumulo_test::RecordProgress;
 
-constexpr std::int64_t kMiB = 1 << 20;
 const std::string kRootFolder = "/v1/files//";
 const std::string kUploadTarget = kRootFolder + "?access_token=test%2Ftoken%2Bfor%3Dclients";
-
-// What the progress callback saw; the callback is a plain function, so this is file-wide.
-std::vector<std::int64_t> reports;
-void Record(std::int64_t value) { reports.push_back(value); }
 
 // Makes `size` bytes of a pattern that shows any shifted or foreign byte.
 void MakeFile(const std::filesystem::path& path, std::int64_t size) {
@@ -55,13 +54,6 @@ bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b)
   }
 }
 
-std::string Header(const LoggedRequest& request, const std::string& name) {
-  for (const auto& [key, value] : request.headers) {
-    if (key == name) return value;
-  }
-  return "";
-}
-
 struct Upload {
   LocalService service;
   const std::unique_ptr<HttpsClient> made = MakeHttpsClient(kumulo_test::SettingsFor(service));
@@ -69,11 +61,11 @@ struct Upload {
   std::string errors;  // what the upload wrote to standard error
 
   int Send(const std::wstring& path) {
-    reports.clear();
+    progress.clear();
     client.Clear();
     client.request.params["access_token"] = kAccessToken;
     testing::internal::CaptureStderr();
-    const int result = client.POSTfile(kRootFolder, {}, path, Record);
+    const int result = client.POSTfile(kRootFolder, {}, path, RecordProgress);
     errors = testing::internal::GetCapturedStderr();
     return result;
   }
@@ -102,7 +94,7 @@ TEST(MultipartUpload, SendsTheFileAfterTheInterim100InChunksOf32MiB) {
     MakeFile(source, c.size);
     ASSERT_EQ(u.Send(UTF8toWideChar(source.string())), 0);
     EXPECT_EQ(u.client.response.status, 200);
-    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(progress, c.reports);
     EXPECT_EQ(u.errors, c.errors);
     EXPECT_TRUE(SameContent(source, u.service.root() / file_name));
 
@@ -111,14 +103,14 @@ TEST(MultipartUpload, SendsTheFileAfterTheInterim100InChunksOf32MiB) {
     ASSERT_EQ(request.headers.size(), 4u);
     const char* order[] = {"Content-Length", "Content-Type", "Expect", "Host"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(request.headers[i].first, order[i]);
-    EXPECT_EQ(Header(request, "Content-Length"), std::to_string(frame + c.size));
+    EXPECT_EQ(request.Header("Content-Length"), std::to_string(frame + c.size));
     EXPECT_EQ(request.body_length, frame + c.size);
-    EXPECT_EQ(Header(request, "Expect"), "100-continue");
-    EXPECT_TRUE(std::regex_match(Header(request, "Content-Type"),
+    EXPECT_EQ(request.Header("Expect"), "100-continue");
+    EXPECT_TRUE(std::regex_match(request.Header("Content-Type"),
                                  std::regex("multipart/form-data; boundary=-{32}[0-9A-Za-z]{32}")));
   }
   const auto requests = u.service.Requests();
-  EXPECT_NE(Header(requests[0], "Content-Type"), Header(requests[1], "Content-Type"))
+  EXPECT_NE(requests[0].Header("Content-Type"), requests[1].Header("Content-Type"))
       << "every upload draws a new boundary";
 }
 
@@ -143,7 +135,7 @@ TEST(MultipartUpload, RefusedHeadersAreTriedFiveTimesWithoutSendingTheFile) {
   MakeFile(source, 3 * kMiB);
   EXPECT_EQ(u.Send(UTF8toWideChar(source.string())), 1);
   EXPECT_EQ(u.client.response.status, 401);
-  EXPECT_EQ(reports, (std::vector<std::int64_t>{-1, -5, -4, -3, -2, -1}));
+  EXPECT_EQ(progress, (std::vector<std::int64_t>{-1, -5, -4, -3, -2, -1}));
   EXPECT_EQ(u.errors, "");
   const auto requests = u.service.Requests();
   ASSERT_EQ(requests.size(), 5u);
@@ -160,7 +152,7 @@ TEST(MultipartUpload, MissingFileOrDirectorySendsNothing) {
   std::filesystem::create_directory(u.service.scratch() / "folder");
   for (const char* name : {"absent.bin", "folder"}) {
     EXPECT_EQ(u.Send(UTF8toWideChar((u.service.scratch() / name).string())), 1) << name;
-    EXPECT_TRUE(reports.empty()) << name;
+    EXPECT_TRUE(progress.empty()) << name;
   }
   EXPECT_TRUE(u.service.Requests().empty());
 }
@@ -169,7 +161,7 @@ TEST(MultipartUpload, MissingFileOrDirectorySendsNothing) {
 // receives a byte that was not the file's, so it keeps nothing.
 std::filesystem::path shrinking_file;
 void ShrinkOnFirstChunk(std::int64_t value) {
-  Record(value);
+  RecordProgress(value);
   if (value == 70 * kMiB) std::filesystem::resize_file(shrinking_file, 40 * kMiB);
 }
 
@@ -177,14 +169,14 @@ TEST(MultipartUpload, FileShrinkingWhileSentFailsTheUpload) {
   Upload u;
   shrinking_file = u.service.scratch() / "shrinks.bin";
   MakeFile(shrinking_file, 70 * kMiB);
-  reports.clear();
+  progress.clear();
   u.client.request.params["access_token"] = kAccessToken;
   testing::internal::CaptureStderr();
   EXPECT_EQ(u.client.POSTfile(kRootFolder, {}, UTF8toWideChar(shrinking_file.string()),
                               ShrinkOnFirstChunk),
             1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), ".");
-  EXPECT_EQ(reports, (std::vector<std::int64_t>{-1, -5, 70 * kMiB, 38 * kMiB}));
+  EXPECT_EQ(progress, (std::vector<std::int64_t>{-1, -5, 70 * kMiB, 38 * kMiB}));
   EXPECT_FALSE(std::filesystem::exists(u.service.root() / "shrinks.bin"));
 
   // The connection is not left inside the broken upload: the next request is read as one.

@@ -20,8 +20,8 @@ namespace {
 using kumulo_test::ConsoleCapture;
 using kumulo_test::CountRequests;
 
-constexpr char kProfile[] = "/v1/user/profile";
 constexpr char kGrant[] = "/v1/oauth2/access_token";
+constexpr char kProfilePath[] = "/v1/user/profile";
 
 std::string FileBytes(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);
@@ -53,7 +53,7 @@ TEST_F(KumuloAPIService, FirstRunSignsInOnTheWebAndTheNextUsesTheSavedTokenOnly)
     EXPECT_NE(console.Err().find("/v1/oauth2/authenticate?client_id="), std::string::npos);
     EXPECT_EQ(console.Out(), "");
   }
-  EXPECT_EQ(CountRequests(service, kProfile), 0);
+  EXPECT_EQ(CountRequests(service, kProfilePath), 0);
   EXPECT_EQ(CountRequests(service, kGrant), 1);
   const std::string token = WideChartoUTF8(LoadToken());
   ASSERT_FALSE(token.empty());
@@ -66,7 +66,7 @@ TEST_F(KumuloAPIService, FirstRunSignsInOnTheWebAndTheNextUsesTheSavedTokenOnly)
   const std::vector<kumulo_test::LoggedRequest> requests = service.Requests();
   ASSERT_EQ(requests.size(), before + 1);
   EXPECT_EQ(requests.back().method, "GET");
-  EXPECT_TRUE(requests.back().target.starts_with(std::string(kProfile) + "?access_token="));
+  EXPECT_TRUE(requests.back().target.starts_with(std::string(kProfilePath) + "?access_token="));
   EXPECT_EQ(console.Out() + console.Err(), "");
 }
 

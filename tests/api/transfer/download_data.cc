@@ -75,6 +75,9 @@ void ChunkHasher::EndChunk() {
   in_chunk_ = 0;
 }
 
+std::vector<std::int64_t> progress;
+void RecordProgress(std::int64_t value) { progress.push_back(value); }
+
 std::vector<std::string> ChunkDigests(const std::filesystem::path& path, std::int64_t chunk) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> block(8 * kMiB);

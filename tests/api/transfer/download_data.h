@@ -1,6 +1,6 @@
-// Test data for downloads and uploads: large files made in moments, and the SHA-256 digest of
-// every chunk of a byte stream (64 MiB, or the ranges of a download), so that a chunk in the wrong
-// place shows.
+// Test data for downloads and uploads: large files made in moments, the SHA-256 digest of every
+// chunk of a byte stream (64 MiB, or the ranges of a download), so that a chunk in the wrong place
+// shows, and the progress a transfer reported.
 #pragma once
 
 #include <openssl/evp.h>
@@ -39,6 +39,11 @@ class ChunkHasher {
   std::int64_t in_chunk_ = 0;
   std::vector<std::string> digests_;
 };
+
+// What RecordProgress, a transfer's progress callback, was handed, in order. The callback is a
+// plain function, so this is process-wide: a test clears it before its transfer.
+extern std::vector<std::int64_t> progress;
+void RecordProgress(std::int64_t value);
 
 // The digests of a file on disk's chunks of `chunk` bytes.
 std::vector<std::string> ChunkDigests(const std::filesystem::path& path,

@@ -31,27 +31,19 @@ namespace {
 
 using kumulo_test::ChunkDigests;
 using kumulo_test::ChunkHasher;
+using kumulo_test::Connections;
 using kumulo_test::ConsoleCapture;
 using kumulo_test::EncodedName;
 using kumulo_test::kMiB;
 using kumulo_test::LoggedRequest;
+using kumulo_test::progress;
+using kumulo_test::RecordProgress;
 using namespace std::chrono_literals;
 
 // The ranges of most tests here: the download's logic is the same for ranges of any size, and
 // small ones keep the files and the transfers small. The test of a whole GiB keeps the real size.
 // A download asks for ranges at most twelve ranges beyond the bytes written.
 constexpr std::int64_t kRange = 64 << 10;
-
-// What the progress callback saw; the callback is a plain function, so this is file-wide.
-std::vector<std::int64_t> progress;
-void RecordProgress(std::int64_t value) { progress.push_back(value); }
-
-std::string Header(const LoggedRequest& request, const std::string& name) {
-  for (const auto& [key, value] : request.headers) {
-    if (key == name) return value;
-  }
-  return "";
-}
 
 // A file id as a request target holds it: its "=" URL-encoded.
 std::string PercentEncoded(std::string id) {
@@ -76,14 +68,8 @@ std::multiset<std::string> ChunkRanges(std::int64_t size, std::int64_t range = k
 
 std::multiset<std::string> Ranges(const std::vector<LoggedRequest>& requests) {
   std::multiset<std::string> ranges;
-  for (const auto& request : requests) ranges.insert(Header(request, "Range"));
+  for (const auto& request : requests) ranges.insert(request.Header("Range"));
   return ranges;
-}
-
-std::set<int> Connections(const std::vector<LoggedRequest>& requests) {
-  std::set<int> connections;
-  for (const auto& request : requests) connections.insert(request.connection);
-  return connections;
 }
 
 // An output that keeps the digests of what was written to it in chunks of the download's range
@@ -400,7 +386,7 @@ std::string FirstRangeLate(int answers) {
 // The ranges the service answered, in the order it answered them.
 std::vector<std::string> AnsweredRanges(const std::vector<LoggedRequest>& requests) {
   std::vector<std::string> answered;
-  for (const auto& request : requests) answered.push_back(Header(request, "Range"));
+  for (const auto& request : requests) answered.push_back(request.Header("Range"));
   return answered;
 }
 

@@ -18,17 +18,16 @@ namespace {
 using kumulo_test::ChunkDigests;
 using kumulo_test::EncodedName;
 using kumulo_test::kMiB;
+using kumulo_test::progress;
+using kumulo_test::RecordProgress;
 
-constexpr char kVault[] = "Kumulo Vault Store";
-const std::string kToken = "?access_token=test%2Ftoken%2Bfor%3Dclients";
-
-std::vector<std::int64_t> progress;
-void RecordProgress(std::int64_t value) { progress.push_back(value); }
+constexpr char kVaultFolder[] = "Kumulo Vault Store";
+const std::string kTokenQuery = "?access_token=test%2Ftoken%2Bfor%3Dclients";
 
 class UploadFile : public testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(service.root() / kVault);
+    std::filesystem::create_directories(service.root() / kVaultFolder);
     SaveToken(UTF8toWideChar(kumulo_test::kAccessToken));
     api = MakeKumuloAPI(kumulo_test::SettingsFor(service));
     progress.clear();
@@ -55,20 +54,20 @@ class UploadFile : public testing::Test {
 
 TEST_F(UploadFile, A70MiBFileIsStoredIdentically) {
   const std::filesystem::path source = Local("big.bin", 70 * kMiB);
-  const std::string vault = "/" + EncodedName(kVault);
+  const std::string vault = "/" + EncodedName(kVaultFolder);
   ASSERT_TRUE(Upload([&](KumuloAPI& a) {
     return a.UploadFile(vault, UTF8toWideChar(source.string()), RecordProgress);
   })) << errors;
   EXPECT_EQ(errors, "upload....transfer finished,done\n");
   EXPECT_EQ(progress, (std::vector<std::int64_t>{-1, -5, 70 * kMiB, 38 * kMiB, 6 * kMiB, -2}));
-  EXPECT_EQ(ChunkDigests(service.root() / kVault / "big.bin"), ChunkDigests(source));
-  EXPECT_EQ(service.Requests().back().target, "/v1/files" + vault + "/" + kToken);
+  EXPECT_EQ(ChunkDigests(service.root() / kVaultFolder / "big.bin"), ChunkDigests(source));
+  EXPECT_EQ(service.Requests().back().target, "/v1/files" + vault + "/" + kTokenQuery);
   EXPECT_TRUE(api->request.uri.empty()) << "the token stays in the request record";
 }
 
 TEST_F(UploadFile, TheFolderPathGetsALeadingSlashAndEmptyIsTheRoot) {
   const std::string name = Local("a b.txt", 1000).string();
-  const std::string vault = EncodedName(kVault);
+  const std::string vault = EncodedName(kVaultFolder);
   const struct {
     std::function<bool(KumuloAPI&)> call;
     std::string target;
@@ -77,16 +76,16 @@ TEST_F(UploadFile, TheFolderPathGetsALeadingSlashAndEmptyIsTheRoot) {
       {[&](KumuloAPI& a) { return a.UploadFile("", UTF8toWideChar(name), nullptr); }, "/v1/files//",
        "a b.txt"},
       {[&](KumuloAPI& a) { return a.UploadFile(vault, UTF8toWideChar(name), RecordProgress); },
-       "/v1/files/" + vault + "/", std::filesystem::path(kVault) / "a b.txt"},
+       "/v1/files/" + vault + "/", std::filesystem::path(kVaultFolder) / "a b.txt"},
       {[&](KumuloAPI& a) {
          return a.UploadFile(UTF8toWideChar("/" + vault), UTF8toWideChar(name));
        },
-       "/v1/files/" + vault + "/", std::filesystem::path(kVault) / "a b.txt"},
+       "/v1/files/" + vault + "/", std::filesystem::path(kVaultFolder) / "a b.txt"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(service.root() / c.stored);
     EXPECT_TRUE(Upload(c.call)) << errors;
-    EXPECT_EQ(service.Requests().back().target, c.target + kToken);
+    EXPECT_EQ(service.Requests().back().target, c.target + kTokenQuery);
     EXPECT_TRUE(std::filesystem::exists(service.root() / c.stored)) << c.stored;
   }
 }
