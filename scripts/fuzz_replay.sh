@@ -16,8 +16,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 targets=(json_fuzz http_response_fuzz command_line_fuzz listing_fuzz)
+# A unity build, as the sanitizer builds (scripts/sanitize.sh).
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKUMULO_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON >/dev/null
 if (($#)); then
   target=$1
   shift

@@ -4,7 +4,10 @@
 #   scripts/sanitize.sh thread              the tests whose code runs on several threads, in build-thread/
 # Any sanitizer report fails the run. Further arguments go to cmake (for example -DKUMULO_API_PORT=N).
 # They build with clang, which builds instrumented code in half GCC's time; the default build and
-# its tests keep GCC, so that both compilers check the code.
+# its tests keep GCC, so that both compilers check the code. They compile several sources as one
+# (a unity build), which halves the time again; the default build compiles each source alone, so
+# that a source that lacks an include of its own still shows there. Two sources of one target may
+# then not both define a helper of one name in their unnamed namespaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitizers=${1:?"usage: scripts/sanitize.sh address,undefined|thread [cmake arguments]"}
@@ -12,7 +15,7 @@ shift
 dir=build-${sanitizers//,/-}
 scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKUMULO_SANITIZE="$sanitizers" "$@" >/dev/null
+  -DCMAKE_UNITY_BUILD=ON -DKUMULO_SANITIZE="$sanitizers" "$@" >/dev/null
 
 # Child processes (the program run by the end-to-end tests) inherit these settings.
 export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1
