@@ -1,5 +1,7 @@
 #include "diff/remote/kumulo_file_item.h"
 
+#include <cstring>
+
 #include "diff/remote/vault_store.h"
 
 namespace {
@@ -55,10 +57,14 @@ void KumuloFileItem::namepath(std::wstring& path) const {
 }
 
 std::string_view KumuloFileItem::gouppath(std::string_view path) {
-  const std::size_t last = path.rfind('/');
-  if (last == std::string_view::npos) return path;
-  if (last <= 1) return {};
-  return path.substr(0, last);
+  // memrchr searches from the end in wide steps, where rfind steps a byte at a time: every item of
+  // a listing goes up to its parent.
+  if (path.empty()) return path;
+  const auto* last = static_cast<const char*>(memrchr(path.data(), '/', path.size()));
+  if (last == nullptr) return path;
+  const auto at = static_cast<std::size_t>(last - path.data());
+  if (at <= 1) return {};
+  return path.substr(0, at);
 }
 
 std::wstring KumuloFileItem::gouppath(std::wstring path) {
