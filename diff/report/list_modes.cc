@@ -44,7 +44,9 @@ std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console
     std::wstring().swap(entry.hashtext);
     lines.push_back(std::move(line));
   }
-  std::sort(lines.begin(), lines.end());
+  // The service lists a folder's entries in name order, so the lines often come sorted already:
+  // looking costs a comparison per line where sorting costs some twenty.
+  if (!std::is_sorted(lines.begin(), lines.end())) std::sort(lines.begin(), lines.end());
   return lines;
 }
 
