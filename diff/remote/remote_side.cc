@@ -48,7 +48,10 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
                             run_.console);
   const SharedItems items = KumuloServer(store_, run_).listKumuloDir(split.basepath, recursion);
   const BasePrefix base(split.basepath);
+  // Room for every item at once: a target mostly keeps most of them, and an array grown by
+  // doubling would take fresh memory for each larger copy. What stays unused is never touched.
   std::vector<Entry> entries;
+  entries.reserve(items->size());
   bool names_a_folder = false;
   std::wstring display;  // each item's display path in turn, in one text
   for (std::size_t i = 0; i < items->size(); ++i) {
