@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything with sanitizers in a build directory of its own and runs the tests under them:
-#   scripts/sanitize.sh address,undefined   every test, in build-address-undefined/
+#   scripts/sanitize.sh address,undefined   every test but the service's own, in build-address-undefined/
 #   scripts/sanitize.sh thread              the tests whose code runs on several threads, in build-thread/
 # Any sanitizer report fails the run. Further arguments go to cmake (for example -DKUMULO_API_PORT=N).
 # They build with clang, which builds instrumented code in half GCC's time; the default build and
