@@ -5,9 +5,9 @@
 # Any sanitizer report fails the run. Further arguments go to cmake (for example -DKUMULO_API_PORT=N).
 # They build with clang, which builds instrumented code in half GCC's time; the default build and
 # its tests keep GCC, so that both compilers check the code. They compile several sources as one
-# (a unity build), which halves the time again; the default build compiles each source alone, so
-# that a source that lacks an include of its own still shows there. Two sources of one target may
-# then not both define a helper of one name in their unnamed namespaces.
+# (a unity build), which halves the time again; the default build compiles each source of the
+# library and the program alone, so that one that lacks an include of its own still shows there.
+# Two sources of one target may then not both define a helper of one name in unnamed namespaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitizers=${1:?"usage: scripts/sanitize.sh address,undefined|thread [cmake arguments]"}
