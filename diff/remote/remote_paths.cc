@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include "diff/remote/vault_store.h"
@@ -41,10 +42,10 @@ class RemotePaths::ListingFolders {
  public:
   // Items of one folder mostly follow each other: a parent is looked up once for all of them.
   explicit ListingFolders(const std::vector<KumuloFileItem>& items) {
-    std::string_view last;
+    std::optional<std::string_view> last;
     for (const KumuloFileItem& item : items) {
       const std::string_view parent = KumuloFileItem::gouppath(item.path);
-      if (item.name.empty() || (parent == last && !names_.empty())) continue;
+      if (item.name.empty() || parent == last) continue;
       names_.try_emplace(parent);
       last = parent;
     }
@@ -52,7 +53,7 @@ class RemotePaths::ListingFolders {
 
   // The display path that an item of the listing named so far registered for `encoded`, if any.
   const SharedText* Find(std::string_view encoded) {
-    if (encoded != last_found_ || !found_) {
+    if (last_found_ != encoded) {
       const auto found = names_.find(encoded);
       found_ = found == names_.end() ? nullptr : &found->second;
       last_found_ = encoded;
@@ -73,7 +74,7 @@ class RemotePaths::ListingFolders {
     bool named = false;
   };
   std::unordered_map<std::string_view, Name> names_;  // by the encoded paths that items go up to
-  std::string_view last_found_;  // what Find() looked up last, and what it found there
+  std::optional<std::string_view> last_found_;  // what Find() looked up last, and what it found
   const Name* found_ = nullptr;
 };
 
