@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace platform {
 
@@ -33,5 +34,12 @@ class PageBuffer {
 // memory about to be filled completely costs one fault per huge page instead of one per small page.
 // Advice only: where the kernel cannot or will not use huge pages, nothing changes.
 void AdviseHugePages(char* data, std::size_t size);
+
+// The same for the room that `elements` has reserved: a large array about to be filled, such as
+// one record for each entry of a large listing.
+template <typename T>
+void AdviseHugePages(std::vector<T>& elements) {
+  AdviseHugePages(reinterpret_cast<char*>(elements.data()), elements.capacity() * sizeof(T));
+}
 
 }  // namespace platform

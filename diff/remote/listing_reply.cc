@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "diff/remote/listing_scan.h"
+#include "platform/pages.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class ListingItems {
     if (unusable_) throw UnusableEntry(*unusable_);
     std::vector<KumuloFileItem> items;
     items.reserve(count_);
+    platform::AdviseHugePages(items);  // all of it is filled
     for (std::vector<KumuloFileItem>& block : blocks_) {
       std::move(block.begin(), block.end(), std::back_inserter(items));
       std::vector<KumuloFileItem>().swap(block);

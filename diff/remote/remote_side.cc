@@ -6,6 +6,7 @@
 #include "diff/select/directory_hint.h"
 #include "diff/select/selection.h"
 #include "diff/select/target.h"
+#include "platform/pages.h"
 
 namespace {
 
@@ -49,9 +50,11 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   const SharedItems items = KumuloServer(store_, run_).listKumuloDir(split.basepath, recursion);
   const BasePrefix base(split.basepath);
   // Room for every item at once: a target mostly keeps most of them, and an array grown by
-  // doubling would take fresh memory for each larger copy. What stays unused is never touched.
+  // doubling would take fresh memory for each larger copy. The room is taken in huge pages, and
+  // what stays unused is touched at most to the end of the last huge page filled.
   std::vector<Entry> entries;
   entries.reserve(items->size());
+  platform::AdviseHugePages(entries);
   bool names_a_folder = false;
   std::wstring display;  // each item's display path in turn, in one text
   for (std::size_t i = 0; i < items->size(); ++i) {

@@ -8,6 +8,7 @@
 #include "diff/report/json_listing.h"
 #include "diff/report/mode_lines.h"
 #include "diff/report/sum_listing.h"
+#include "platform/pages.h"
 
 std::vector<Entry> HashedEntries(Side& side, param::paramdata& param, Console& console) {
   std::vector<Entry> entries = side.Search(param);
@@ -34,6 +35,7 @@ std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console
   std::vector<Entry> entries = HashedEntries(side, param, console);
   std::vector<std::wstring> lines;
   lines.reserve(entries.size());
+  platform::AdviseHugePages(lines);
   for (Entry& entry : entries) {
     std::wstring line = std::move(entry.listname);
     line.reserve(line.size() + entry.detail.size() + entry.hashtext.size());
