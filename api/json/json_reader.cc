@@ -2,9 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "api/json/json_scalar_batch.h"
 #include "api/json/json_text.h"
+#include "platform/pages.h"
+
+namespace {
+
+// Room for `more` elements after those of `elements`: the first batch gets just its own, later
+// ones double the room, as the vector's own growth would, but each larger room is asked for in
+// huge pages before the elements move in. An array of millions of elements passes through rooms
+// of hundreds of MiB, and a fault for each small page of them would cost more than the reading.
+void MakeRoom(std::vector<std::shared_ptr<jsonitem>>& elements, size_t more) {
+  const size_t needed = elements.size() + more;
+  if (needed <= elements.capacity()) return;
+  std::vector<std::shared_ptr<jsonitem>> larger;
+  larger.reserve(elements.empty() ? needed : std::max(needed, 2 * elements.capacity()));
+  platform::AdviseHugePages(larger);
+  std::move(elements.begin(), elements.end(), std::back_inserter(larger));
+  elements.swap(larger);
+}
+
+}  // namespace
 
 std::shared_ptr<jsonitem> ReadJsonBody(const std::vector<char>& body) {
   JsonReader reader({body.data(), body.size()});
@@ -130,9 +150,7 @@ void JsonReader::MakeChildren(const Frame& frame) {
   } else {
     ScalarBatch scalars(kept_);
     auto& elements = static_cast<json_array&>(*frame.container).elements;
-    // Later batches let the vector grow by its own steps: one of exactly their size each would
-    // copy the elements again for every batch.
-    if (elements.empty()) elements.reserve(kept_.size());
+    MakeRoom(elements, kept_.size());
     for (const Child* c : kept_) elements.push_back(scalars.Make(*c));
   }
   children_.erase(children_.begin() + frame.first_child, children_.end());
