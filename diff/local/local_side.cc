@@ -8,6 +8,7 @@
 #include "diff/select/target.h"
 #include "platform/dir_search.h"
 #include "platform/local_name.h"
+#include "platform/pages.h"
 
 std::vector<Entry> LocalSide::Search(param::paramdata& param) {
   const TargetSplit split = SplitTarget(param.local);
@@ -17,7 +18,10 @@ std::vector<Entry> LocalSide::Search(param::paramdata& param) {
   const bool enumerate_all = param.local.regex || (!split.base_given && split.wildcard_directory);
   files_ = SearchSrcfiles(split.basepath, enumerate_all ? L"*" : split.target,
                           param.local.recursion, run_.console);
+  // Room for every file at once, in huge pages, as the remote side makes it.
   std::vector<Entry> entries;
+  entries.reserve(files_.size());
+  platform::AdviseHugePages(entries);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const fileentry& file = files_[i];
     selection.Add({.match_path = file.relativepath,

@@ -8,6 +8,7 @@
 #include "diff/local/disk_path.h"
 #include "diff/local/find_files.h"
 #include "diff/report/console.h"
+#include "platform/pages.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ class Walk {
     }
     std::vector<fileentry> result;
     result.reserve(total);
+    platform::AdviseHugePages(result);
     for (ReadDirectory& read : read_) {
       for (FoundFile& file : read.found) {
         if (file.matches)
