@@ -190,10 +190,27 @@ std::int64_t ShortNatural(std::string_view text) {
   return value;
 }
 
-// Which of kEntryKeys `key` is; -1 for any other key.
+// No two of kEntryKeys have both their length and their first byte in common.
+constexpr bool LengthAndFirstByteTellKeysApart() {
+  for (int i = 0; i < kEntryMembers; ++i) {
+    for (int j = i + 1; j < kEntryMembers; ++j) {
+      if (kEntryKeys[i].size() == kEntryKeys[j].size() && kEntryKeys[i][0] == kEntryKeys[j][0]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(LengthAndFirstByteTellKeysApart());
+
+// Which of kEntryKeys `key` is; -1 for any other key. Every key of every entry passes here: the
+// length and the first byte find the one key it can be, and a single comparison decides.
 int EntryKeyIndex(std::string_view key) {
   for (int i = 0; i < kEntryMembers; ++i) {
-    if (key == kEntryKeys[i]) return i;
+    const std::string_view candidate = kEntryKeys[i];
+    if (key.size() == candidate.size() && key[0] == candidate[0]) {
+      return key == candidate ? i : -1;
+    }
   }
   return -1;
 }
