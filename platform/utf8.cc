@@ -50,4 +50,41 @@ void AppendUtf8(char32_t code, std::string& out) {
   out.append(bytes, WriteUtf8(code, bytes));
 }
 
+namespace {
+
+// A surrogate (JSON may carry a lone one) or a value beyond Unicode has no UTF-8 form.
+char32_t Encodable(wchar_t c) {
+  const auto code = static_cast<char32_t>(c);
+  return (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? kReplacementCharacter : code;
+}
+
+}  // namespace
+
+// The text is written in place, a byte per character while it is ASCII, as most texts are; from
+// its first other character on, the rest is measured, so that `out` grows by just the room it
+// needs: a long listing converts hundreds of thousands of texts.
+void AppendWideAsUtf8(std::wstring_view text, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  std::size_t ascii = 0;
+  for (; ascii < text.size() && static_cast<char32_t>(text[ascii]) < 0x80; ++ascii) {
+    out[start + ascii] = static_cast<char>(text[ascii]);
+  }
+  if (ascii == text.size()) return;
+  const std::wstring_view rest = text.substr(ascii);
+  std::size_t length = text.size();
+  for (const wchar_t c : rest) {
+    if (static_cast<char32_t>(c) >= 0x80) length += Utf8Length(Encodable(c)) - 1;
+  }
+  out.resize(start + length);
+  char* at = out.data() + start + ascii;
+  for (const wchar_t c : rest) {
+    if (static_cast<char32_t>(c) < 0x80) {
+      *at++ = static_cast<char>(c);
+    } else {
+      at = WriteUtf8(Encodable(c), at);
+    }
+  }
+}
+
 }  // namespace platform

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// What an ill-formed part of a text becomes: U+FFFD.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Decodes the sequence that starts at `p` (before `end`) and advances `p` past it. A well-formed
 // sequence gives true and its code point in `code`. An ill-formed one gives false and advances
@@ -24,5 +28,9 @@ char* WriteUtf8(char32_t code, char* out);
 
 // Appends the UTF-8 bytes of `code` (at most U+10FFFF) to `out`, as WriteUtf8 writes them.
 void AppendUtf8(char32_t code, std::string& out);
+
+// Appends wide text (UTF-32 code points in wchar_t) to `out` as UTF-8; a surrogate or a value
+// beyond Unicode, which have no UTF-8 form, becomes U+FFFD.
+void AppendWideAsUtf8(std::wstring_view text, std::string& out);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "api/client.h"
 #include "platform/standard_streams.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -124,8 +125,11 @@ void Console::ReportIncomplete(std::string_view line) {
 
 namespace {
 
-std::string Bytes(const std::wstring& line) { return WideChartoUTF8(line); }
-const std::string& Bytes(const std::string& line) { return line; }
+// A wide line goes into the block as UTF-8 where it lies, without a text of its own in between.
+void AppendLine(const std::wstring& line, std::string& block) {
+  platform::AppendWideAsUtf8(line, block);
+}
+void AppendLine(const std::string& line, std::string& block) { block += line; }
 
 }  // namespace
 
@@ -133,7 +137,7 @@ template <class Line>
 void Console::WriteLines(const std::vector<Line>& lines) {
   std::string block;
   for (const Line& line : lines) {
-    block += Bytes(line);
+    AppendLine(line, block);
     block += '\n';
     if (block.size() >= kOutBlock) {
       WriteOut(block);
