@@ -35,10 +35,12 @@ class PageBuffer {
 // Advice only: where the kernel cannot or will not use huge pages, nothing changes.
 void AdviseHugePages(char* data, std::size_t size);
 
-// The same for the room that `elements` has reserved: a large array about to be filled, such as
-// one record for each entry of a large listing.
+// Reserves room for `count` elements in the empty `elements` and asks for huge pages for it before
+// anything is written there: a large array about to be filled, such as one record for each entry
+// of a large listing.
 template <typename T>
-void AdviseHugePages(std::vector<T>& elements) {
+void ReserveInHugePages(std::vector<T>& elements, std::size_t count) {
+  elements.reserve(count);
   AdviseHugePages(reinterpret_cast<char*>(elements.data()), elements.capacity() * sizeof(T));
 }
 

@@ -17,9 +17,9 @@ namespace {
 void MakeRoom(std::vector<std::shared_ptr<jsonitem>>& elements, size_t more) {
   const size_t needed = elements.size() + more;
   if (needed <= elements.capacity()) return;
+  const size_t room = elements.empty() ? needed : std::max(needed, 2 * elements.capacity());
   std::vector<std::shared_ptr<jsonitem>> larger;
-  larger.reserve(elements.empty() ? needed : std::max(needed, 2 * elements.capacity()));
-  platform::AdviseHugePages(larger);
+  platform::ReserveInHugePages(larger, room);
   std::move(elements.begin(), elements.end(), std::back_inserter(larger));
   elements.swap(larger);
 }

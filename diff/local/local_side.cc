@@ -20,8 +20,7 @@ std::vector<Entry> LocalSide::Search(param::paramdata& param) {
                           param.local.recursion, run_.console);
   // Room for every file at once, in huge pages, as the remote side makes it.
   std::vector<Entry> entries;
-  entries.reserve(files_.size());
-  platform::AdviseHugePages(entries);
+  platform::ReserveInHugePages(entries, files_.size());
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const fileentry& file = files_[i];
     selection.Add({.match_path = file.relativepath,

@@ -82,8 +82,7 @@ class Walk {
       for (const FoundFile& file : read.found) total += file.matches;
     }
     std::vector<fileentry> result;
-    result.reserve(total);
-    platform::AdviseHugePages(result);
+    platform::ReserveInHugePages(result, total);
     for (ReadDirectory& read : read_) {
       for (FoundFile& file : read.found) {
         if (file.matches)

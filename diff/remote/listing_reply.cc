@@ -75,8 +75,7 @@ class ListingItems {
   std::vector<KumuloFileItem> Take() {
     if (unusable_) throw UnusableEntry(*unusable_);
     std::vector<KumuloFileItem> items;
-    items.reserve(count_);
-    platform::AdviseHugePages(items);  // all of it is filled
+    platform::ReserveInHugePages(items, count_);  // all of it is filled
     for (std::vector<KumuloFileItem>& block : blocks_) {
       std::move(block.begin(), block.end(), std::back_inserter(items));
       std::vector<KumuloFileItem>().swap(block);

@@ -53,8 +53,7 @@ std::vector<Entry> RemoteSide::Search(param::paramdata& param) {
   // doubling would take fresh memory for each larger copy. The room is taken in huge pages, and
   // what stays unused is touched at most to the end of the last huge page filled.
   std::vector<Entry> entries;
-  entries.reserve(items->size());
-  platform::AdviseHugePages(entries);
+  platform::ReserveInHugePages(entries, items->size());
   bool names_a_folder = false;
   std::wstring display;  // each item's display path in turn, in one text
   for (std::size_t i = 0; i < items->size(); ++i) {

@@ -34,8 +34,7 @@ std::vector<Entry> HashedEntries(Side& side, param::paramdata& param, Console& c
 std::vector<std::wstring> ListLines(Side& side, param::paramdata& param, Console& console) {
   std::vector<Entry> entries = HashedEntries(side, param, console);
   std::vector<std::wstring> lines;
-  lines.reserve(entries.size());
-  platform::AdviseHugePages(lines);
+  platform::ReserveInHugePages(lines, entries.size());
   for (Entry& entry : entries) {
     std::wstring line = std::move(entry.listname);
     line.reserve(line.size() + entry.detail.size() + entry.hashtext.size());
