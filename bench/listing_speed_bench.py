@@ -3,7 +3,8 @@
 
 Each case runs the program of this build ("new"), the same program of an older build ("old")
 and a peer tool on the same data, each as a whole process, and prints CPU seconds (user +
-system, the best of --runs runs), the new / peer ratio beside its target, and whether the old
+system, the best of --runs runs; for new and peer also the system's part of that run, mostly
+the kernel handing out fresh memory), the new / peer ratio beside its target, and whether the old
 and new outputs (standard output, standard error and exit code) are byte for byte the same:
 
   list /r of a remote tree of 200,000 entries   vs python3 json.load of the same reply
@@ -69,27 +70,30 @@ def build_old(rev, new_build):
 
 
 def run_once(command, cwd):
-    """(CPU seconds, peak bytes, output) of one whole process."""
+    """(CPU seconds, system seconds, peak bytes, output) of one whole process."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd,
                             capture_output=True)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    system = after.ru_stime - before.ru_stime
+    cpu = (after.ru_utime - before.ru_utime) + system
     stderr, _, peak = result.stderr.rstrip(b"\n").rpartition(b"\n")
-    return cpu, int(peak) * 1024, (result.returncode, result.stdout, stderr)
+    return cpu, system, int(peak) * 1024, (result.returncode, result.stdout, stderr)
 
 
 def best(command, runs, cwd=None):
-    """The least CPU and peak of `runs` runs, and the output of the last."""
+    """The CPU and system seconds of the least costly of `runs` runs, the least peak, and the
+    output of the last."""
     results = [run_once(command, cwd) for _ in range(runs)]
-    return (min(r[0] for r in results), min(r[1] for r in results), results[-1][2])
+    cpu, system, _, _ = min(results, key=lambda r: r[0])
+    return cpu, system, min(r[2] for r in results), results[-1][3]
 
 
 def compare(label, new, old, peer, target, runs, cwd=None, size=None, memory_target=None):
     """Prints one case: CPU of new, old and peer, the ratio to the target, outputs compared."""
-    new_cpu, new_peak, new_out = best(new, runs, cwd)
-    old_cpu, _, old_out = best(old, runs, cwd)
-    peer_cpu, peer_peak, _ = best(peer, runs, cwd)
+    new_cpu, new_system, new_peak, new_out = best(new, runs, cwd)
+    old_cpu, _, _, old_out = best(old, runs, cwd)
+    peer_cpu, peer_system, peer_peak, _ = best(peer, runs, cwd)
     same = "same output" if new_out == old_out else "OUTPUT DIFFERS"
     if new_out[0] != 0:
         same += f" (exit code {new_out[0]})"
@@ -97,7 +101,8 @@ def compare(label, new, old, peer, target, runs, cwd=None, size=None, memory_tar
     verdict = "met" if ratio <= target else "NOT met"
     print(f"{label}\n  new {new_cpu:6.2f} s   old {old_cpu:6.2f} s   peer {peer_cpu:6.2f} s   "
           f"new/peer {ratio:.2f} (target <= {target}: {verdict}; old/peer "
-          f"{old_cpu / peer_cpu:.2f})   {same}", flush=True)
+          f"{old_cpu / peer_cpu:.2f})   {same}\n"
+          f"  of which system: new {new_system:.2f} s   peer {peer_system:.2f} s", flush=True)
     if size:
         memory = new_peak / size
         verdict = "met" if memory <= memory_target else "NOT met"
