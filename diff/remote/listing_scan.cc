@@ -1,10 +1,31 @@
 #include "diff/remote/listing_scan.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/utf8.h"
 
 namespace {
+
+// The first '"' or '\\' from `p` on, or `end` when there is none. Strings are looked at eight
+// bytes at a time: a byte equal to the one sought becomes zero when the two are xor-ed, and the
+// lowest zero byte of a word sets the lowest high bit of (x - 0x01...) & ~x & 0x80..., whatever the
+// bytes above it do.
+const char* FindQuoteOrBackslash(const char* p, const char* end) {
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+  constexpr std::uint64_t kQuotes = kOnes * '"', kBackslashes = kOnes * '\\';
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    const std::uint64_t quotes = eight ^ kQuotes, backslashes = eight ^ kBackslashes;
+    const std::uint64_t found =
+        (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
+    if (found != 0) return p + std::countr_zero(found) / 8;
+  }
+  while (p != end && *p != '"' && *p != '\\') ++p;
+  return p;
+}
 
 // Steps through well-formed JSON. Every Read and Skip returns false where the text is not
 // well-formed JSON or is declined; the scan then ends without further reading.
@@ -42,8 +63,14 @@ class Scanner {
 
   // A string's bytes between its quotes, as they are; `escaped` when they hold a backslash.
   bool ReadString(std::string_view& bytes, bool& escaped);
-  // A number's text.
-  bool ReadNumber(std::string_view& text);
+  // Whether a number begins here.
+  bool PeekNumber() {
+    SkipWhitespace();
+    return at_ != end_ && (*at_ == '-' || (*at_ >= '0' && *at_ <= '9'));
+  }
+  // A number's text, and its value when it is written as a whole number of up to 15 digits, each
+  // exact in a double (-1 for any other number).
+  bool ReadNumber(std::string_view& text, std::int64_t& natural);
   // Any value, however deeply nested (with a stack of its own, not by recursion); `type` is its
   // kind as jsonitem::type codes it.
   bool SkipValue(int& type);
@@ -68,8 +95,13 @@ class Scanner {
     SkipDigits();
     return at_ != first;
   }
+  // Every step looks for whitespace first, and mostly finds none: one comparison tells, as every
+  // whitespace byte is at most the space.
   void SkipWhitespace() {
-    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+    while (at_ != end_ && static_cast<unsigned char>(*at_) <= ' ' &&
+           (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) {
+      ++at_;
+    }
   }
 
   const char* begin_;
@@ -80,19 +112,16 @@ class Scanner {
 // A backslash takes the character after it, as the library's reader reads strings.
 bool Scanner::ReadString(std::string_view& bytes, bool& escaped) {
   if (!Take('"')) return false;
-  const char* from = at_;
   escaped = false;
-  const char* quote = static_cast<const char*>(std::memchr(from, '"', end_ - from));
-  while (quote != nullptr) {
-    const auto* backslash = static_cast<const char*>(std::memchr(from, '\\', quote - from));
-    if (backslash == nullptr) break;
+  const char* p = FindQuoteOrBackslash(at_, end_);
+  while (p != end_ && *p == '\\') {
     escaped = true;
-    from = backslash + 2;
-    if (from > quote) quote = static_cast<const char*>(std::memchr(from, '"', end_ - from));
+    if (end_ - p <= 2) return false;  // no closing quote can follow
+    p = FindQuoteOrBackslash(p + 2, end_);
   }
-  if (quote == nullptr) return false;
-  bytes = {at_, static_cast<std::size_t>(quote - at_)};
-  at_ = quote + 1;
+  if (p == end_) return false;
+  bytes = {at_, static_cast<std::size_t>(p - at_)};
+  at_ = p + 1;
   return true;
 }
 
@@ -103,22 +132,32 @@ bool Scanner::ReadKey(std::string_view& key) {
   return ReadString(key, escaped) && !escaped && Take(':');
 }
 
-bool Scanner::ReadNumber(std::string_view& text) {
+bool Scanner::ReadNumber(std::string_view& text, std::int64_t& natural) {
+  constexpr std::ptrdiff_t kExactDigits = 15;
   SkipWhitespace();
   const char* start = at_;
   if (at_ != end_ && *at_ == '-') ++at_;
   if (at_ == end_ || *at_ < '0' || *at_ > '9') return false;
-  if (*at_++ != '0') SkipDigits();
+  // The digits are valued as they are passed, most numbers of a listing being whole; past 64 bits
+  // the value wraps, and is then not used.
+  std::uint64_t value = static_cast<std::uint64_t>(*at_ - '0');
+  if (*at_++ != '0') {
+    for (; at_ != end_ && *at_ >= '0' && *at_ <= '9'; ++at_) value = value * 10 + (*at_ - '0');
+  }
+  bool whole = *start != '-' && at_ - start <= kExactDigits;
   if (at_ != end_ && *at_ == '.') {
+    whole = false;
     ++at_;
     if (!SkipSomeDigits()) return false;
   }
   if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+    whole = false;
     ++at_;
     if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
     if (!SkipSomeDigits()) return false;
   }
   text = {start, static_cast<std::size_t>(at_ - start)};
+  natural = whole ? static_cast<std::int64_t>(value) : -1;
   return true;
 }
 
@@ -136,6 +175,7 @@ bool Scanner::SkipScalar(int& type) {
   SkipWhitespace();
   std::string_view text;
   bool escaped;
+  std::int64_t natural;
   switch (at_ == end_ ? '\0' : *at_) {
     case '"':
       type = 1;
@@ -151,7 +191,7 @@ bool Scanner::SkipScalar(int& type) {
       return SkipLiteral("null");
     default:
       type = 2;
-      return ReadNumber(text);
+      return ReadNumber(text, natural);
   }
 }
 
@@ -175,19 +215,6 @@ bool Scanner::SkipValue(int& type) {
     if (open.empty()) return true;
     if (!Take(',') || (open.back() == '}' && !SkipKey())) return false;
   }
-}
-
-// The value of a number written as a whole number of up to 15 digits, each exact in a double;
-// -1 for any other number.
-std::int64_t ShortNatural(std::string_view text) {
-  constexpr std::size_t kExactDigits = 15;
-  if (text.empty() || text.size() > kExactDigits) return -1;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 // No two of kEntryKeys have both their length and their first byte in common.
@@ -268,13 +295,11 @@ bool ScannedEntry::Read(std::string_view text, std::size_t& at) {
       member.type = 1;
       return scanner.ReadString(member.text, member.escaped);
     }
-    const std::size_t start = scanner.offset();  // Peek stepped over the whitespace
-    if (!scanner.SkipValue(member.type)) return false;
-    if (member.type == 2) {
-      member.text = text.substr(start, scanner.offset() - start);
-      member.natural = ShortNatural(member.text);
+    if (scanner.PeekNumber()) {
+      member.type = 2;
+      return scanner.ReadNumber(member.text, member.natural);
     }
-    return true;
+    return scanner.SkipValue(member.type);
   });
   at = scanner.offset();
   return read;

@@ -32,11 +32,15 @@ TEST(ListingScan, ReadsWhatTheJsonValuesReadAndDeclinesTheRest) {
              " \"size\": 1, \"mtime\": 1}"),
        true},
       {Reply(R"({"name": "bad \q escape", "path": "/x", "mtime": 1})"), true},
+      // Escapes on either side of an eight-byte step, in strings read eight bytes at a time.
+      {Reply(R"({"name": "abcdefg\"hijklmnop\\", "path": "/abcdefgh\\", "mtime": 1})"), true},
       // Numbers of every form, and members of other kinds.
       {Reply(R"({"name": "n", "path": "/n", "id": "i", "size": 5.0, "mtime": 1e3, "ctime": 0,)"
              R"( "birth_time": 1389744000000.0})"),
        true},
       {Reply(R"({"name": "n", "path": "/n", "size": 12345678901234567890, "mtime": 1})"), true},
+      {Reply(R"({"name": "n", "path": "/n", "size": 999999999999999, "mtime": 1000000000000001})"),
+       true},
       {Reply(R"({"name": "n", "path": "/n", "size": -0, "mtime": 1})"), true},
       {Reply(R"({"name": "n", "path": "/n", "size": 0.5, "mtime": 1})"), true},
       {Reply(R"({"name": "n", "path": "/n", "mtime": 1E-2})"), true},
