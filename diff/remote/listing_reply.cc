@@ -64,11 +64,12 @@ class ListingItems {
  public:
   void Add(const ListingEntry& entry) {
     if (unusable_) return;
-    KumuloFileItem item(entry);
-    unusable_ = Unusable(entry, item, count_++);
-    if (unusable_) return;
     if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back().reserve(kBlock);
-    blocks_.back().push_back(std::move(item));
+    // Made where it stays until the blocks are laid out: an item is moved once.
+    std::vector<KumuloFileItem>& block = blocks_.back();
+    const KumuloFileItem& item = block.emplace_back(entry);
+    unusable_ = Unusable(entry, item, count_++);
+    if (unusable_) block.pop_back();
   }
 
   // Throws UnusableEntry when an entry could not be read.
