@@ -50,11 +50,12 @@ Selection::Selection(const param::paramdata& param, const param::search_param& s
       matcher_(EchoedPattern(console, pattern, recursion, base), side.regex),
       console_(console) {}
 
-std::optional<Entry> Selection::Select(Found found) const {
+void Selection::Add(Found found, std::size_t index, std::vector<Entry>& entries) const {
   if (!MatchesOrReport(found) || !PassesSizeAndDateFilter(param_, found.size, found.mtime)) {
-    return std::nullopt;
+    return;
   }
-  Entry entry;
+  // Made where it stays: a search of a large tree adds an entry for most of what it found.
+  Entry& entry = entries.emplace_back();
   if (!ignoredir_) {
     entry.listname = std::move(found.list_path);
   } else if (!found.isdir) {
@@ -65,14 +66,7 @@ std::optional<Entry> Selection::Select(Found found) const {
   entry.size = found.size;
   entry.mtime = found.mtime;
   if (param_.verbose) entry.detail = DetailText(found);
-  return entry;
-}
-
-void Selection::Add(Found found, std::size_t index, std::vector<Entry>& entries) const {
-  std::optional<Entry> entry = Select(std::move(found));
-  if (!entry) return;
-  entry->index = index;
-  entries.push_back(std::move(*entry));
+  entry.index = index;
 }
 
 // A search that reached its bound cannot say whether the thing belongs to the result.

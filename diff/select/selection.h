@@ -51,7 +51,6 @@ class Selection {
   void WriteMatchCount(const char* label, std::size_t count) const;
 
  private:
-  std::optional<Entry> Select(Found found) const;
   bool MatchesOrReport(const Found& found) const;
 
   const param::paramdata& param_;
