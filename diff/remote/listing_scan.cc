@@ -1,27 +1,36 @@
 #include "diff/remote/listing_scan.h"
 
 #include <bit>
+#include <climits>
 #include <cstring>
 
 #include "platform/utf8.h"
 
 namespace {
 
-// The first '"' or '\\' from `p` on, or `end` when there is none. Strings are looked at eight
-// bytes at a time: a byte equal to the one sought becomes zero when the two are xor-ed, and the
-// lowest zero byte of a word sets the lowest high bit of (x - 0x01...) & ~x & 0x80..., whatever the
-// bytes above it do.
+// Texts are looked at a word of eight bytes at a time where they are long enough.
+constexpr std::ptrdiff_t kWordBytes = sizeof(std::uint64_t);
+constexpr std::uint64_t kHighBits = 0x8080808080808080;  // the high bit of each byte of a word
+
+std::uint64_t WordAt(const void* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, kWordBytes);
+  return word;
+}
+
+// The first '"' or '\\' from `p` on, or `end` when there is none, a word at a time: a byte equal
+// to the one sought becomes zero when the two are xor-ed, and the lowest zero byte of a word sets
+// the lowest high bit of (x - 0x01...) & ~x & 0x80..., whatever the bytes above it do.
 const char* FindQuoteOrBackslash(const char* p, const char* end) {
   static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kQuotes = kOnes * '"', kBackslashes = kOnes * '\\';
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, p, sizeof eight);
-    const std::uint64_t quotes = eight ^ kQuotes, backslashes = eight ^ kBackslashes;
+  for (; end - p >= kWordBytes; p += kWordBytes) {
+    const std::uint64_t word = WordAt(p);
+    const std::uint64_t quotes = word ^ kQuotes, backslashes = word ^ kBackslashes;
     const std::uint64_t found =
         (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighBits;
-    if (found != 0) return p + std::countr_zero(found) / 8;
+    if (found != 0) return p + std::countr_zero(found) / CHAR_BIT;
   }
   while (p != end && *p != '"' && *p != '\\') ++p;
   return p;
@@ -308,19 +317,14 @@ bool ScannedEntry::Read(std::string_view text, std::size_t& at) {
 namespace {
 
 // Well-formed UTF-8 converts to wide text and back unchanged. Paths and identifiers are mostly
-// ASCII, looked at eight bytes at a time.
+// ASCII, passed a word at a time while they are.
 bool IsWellFormedUtf8(std::string_view bytes) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p != end) {
-    if (end - p >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, p, sizeof eight);
-      if ((eight & kHighBits) == 0) {
-        p += 8;
-        continue;
-      }
+    if (end - p >= kWordBytes && (WordAt(p) & kHighBits) == 0) {
+      p += kWordBytes;
+      continue;
     }
     char32_t code;
     if (*p < 0x80) {
